@@ -1,0 +1,44 @@
+# Third-party libraries. Debian packages come from the system; xml-security-c
+# comes from the cached prefix that scripts/install-deps builds.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+pkg_check_modules(XERCES REQUIRED IMPORTED_TARGET xerces-c)
+pkg_check_modules(LOG4CPLUS REQUIRED IMPORTED_TARGET log4cplus)
+pkg_check_modules(NSS REQUIRED IMPORTED_TARGET nss)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+
+find_path(XALAN_INCLUDE_DIR xalanc/XalanTransformer/XalanTransformer.hpp REQUIRED)
+find_library(XALAN_LIBRARY NAMES xalan-c REQUIRED)
+find_library(XALAN_MSG_LIBRARY NAMES xalanMsg)
+add_library(tarn_xalan INTERFACE)
+target_include_directories(tarn_xalan SYSTEM INTERFACE ${XALAN_INCLUDE_DIR})
+target_link_libraries(tarn_xalan INTERFACE ${XALAN_LIBRARY})
+if(XALAN_MSG_LIBRARY)
+    target_link_libraries(tarn_xalan INTERFACE ${XALAN_MSG_LIBRARY})
+endif()
+
+add_library(tarn_rapidjson INTERFACE)
+target_include_directories(tarn_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+
+# The cached prefix: $TARN_DEPS_DIR, else ~/.cache/tarn-signing; install-deps keeps
+# the symlink "xml-security-c" there pointing at the build that matches its inputs.
+if(DEFINED ENV{TARN_DEPS_DIR} AND NOT "$ENV{TARN_DEPS_DIR}" STREQUAL "")
+    set(_tarn_deps_dir "$ENV{TARN_DEPS_DIR}")
+else()
+    set(_tarn_deps_dir "$ENV{HOME}/.cache/tarn-signing")
+endif()
+set(TARN_XMLSEC_PREFIX "${_tarn_deps_dir}/xml-security-c" CACHE PATH
+    "Prefix of the xml-security-c build made by scripts/install-deps")
+find_library(XMLSEC_LIBRARY NAMES xml-security-c PATHS ${TARN_XMLSEC_PREFIX}/lib NO_DEFAULT_PATH)
+if(XMLSEC_LIBRARY)
+    get_filename_component(_xmlsec_real "${TARN_XMLSEC_PREFIX}" REALPATH)
+    add_library(tarn_xmlsec INTERFACE)
+    target_include_directories(tarn_xmlsec SYSTEM INTERFACE ${_xmlsec_real}/include)
+    target_link_libraries(tarn_xmlsec INTERFACE ${XMLSEC_LIBRARY} tarn_xalan PkgConfig::XERCES
+                                                OpenSSL::Crypto PkgConfig::NSS)
+    target_link_options(tarn_xmlsec INTERFACE "-Wl,-rpath,${_xmlsec_real}/lib")
+    message(STATUS "xml-security-c: ${_xmlsec_real}")
+else()
+    message(WARNING "xml-security-c not found under ${TARN_XMLSEC_PREFIX}: run scripts/install-deps")
+endif()
