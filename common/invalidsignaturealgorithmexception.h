@@ -6,5 +6,6 @@
 class InvalidSignatureAlgorithmException : public BaseException {
 public:
     static constexpr std::int32_t code = 108;
-    explicit InvalidSignatureAlgorithmException(const std::string& message) : BaseException(code, message) {}
+    explicit InvalidSignatureAlgorithmException(const std::string& message)
+        : BaseException(code, message) {}
 };

@@ -25,7 +25,8 @@ public:
     // First rfc822Name of the subject alternative names, else the e-mail RDN.
     virtual std::optional<std::string> emailName() const = 0;
     // DER value bytes of the extension with the given dotted OID; none when absent.
-    virtual std::optional<std::vector<std::uint8_t>> extensionValue(const std::string& oid) const = 0;
+    virtual std::optional<std::vector<std::uint8_t>> extensionValue(
+        const std::string& oid) const = 0;
     virtual KeyUsage keyUsage() const = 0;
     // True when the private key that belongs to the certificate can be opened.
     virtual bool canOpenPrivateKey() const = 0;

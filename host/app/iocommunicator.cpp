@@ -1,0 +1,101 @@
+#include "iocommunicator.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <cstdint>
+
+#include "framelimits.h"
+#include "idletimer.h"
+#include "invalidargumentexception.h"
+#include "standardstreams.h"
+#include "technicalexception.h"
+
+namespace {
+
+log4cplus::Logger& logger() {
+    static log4cplus::Logger instance = log4cplus::Logger::getInstance("IOCommunicator");
+    return instance;
+}
+
+constexpr int pollIntervalMs = 100;
+
+std::uint32_t decodeLength(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+}  // namespace
+
+IOCommunicator::IOCommunicator() {
+    standardstreams::useBinaryMode();
+}
+
+std::string IOCommunicator::readMessage() const {
+    IdleTimer& timer = IdleTimer::getInstance();
+    timer.start();
+    // A request already waiting is taken before the timer is consulted.
+    while (!standardstreams::inputPending(0)) {
+        if (timer.hasExpired()) {
+            timer.stop();
+            LOG4CPLUS_INFO(logger(), "Idle timeout expired");
+            return std::string();
+        }
+        standardstreams::inputPending(pollIntervalMs);
+    }
+    timer.stop();
+    LOG4CPLUS_INFO(logger(), "Received request message");
+
+    unsigned char lengthBytes[4] = {0, 0, 0, 0};
+    const std::size_t lengthRead =
+        standardstreams::readInput(reinterpret_cast<char*>(lengthBytes), sizeof lengthBytes);
+    if (lengthRead == 0) {
+        // The parent closed our input between frames: nothing more to serve.
+        LOG4CPLUS_INFO(logger(), "End of standard input");
+        return std::string();
+    }
+    if (lengthRead != sizeof lengthBytes) {
+        LOG4CPLUS_ERROR(logger(), "Error occurred reading request message length, bytesRead="
+                                      << lengthRead << ", expected=" << sizeof lengthBytes);
+        throw TechnicalException("Error occurred reading request message length");
+    }
+    const std::uint32_t length = decodeLength(lengthBytes);
+    LOG4CPLUS_INFO(logger(), "Request message length = " << length);
+    if (length > maximumRequestLength) {
+        LOG4CPLUS_ERROR(logger(),
+                        "Request message length is greater than " << maximumRequestLength);
+        throw InvalidArgumentException("Invalid request message length " + std::to_string(length));
+    }
+
+    std::string message(length, '\0');
+    if (length > 0) {
+        const std::size_t bodyRead = standardstreams::readInput(&message[0], length);
+        if (bodyRead != length) {
+            LOG4CPLUS_ERROR(logger(), "Error occurred reading request message, bytesRead="
+                                          << bodyRead << ", expected=" << length);
+            throw TechnicalException("Error occurred reading request message");
+        }
+    }
+    LOG4CPLUS_INFO(logger(), "Request message read");
+    return message;
+}
+
+void IOCommunicator::sendMessage(const std::string& message) const {
+    LOG4CPLUS_INFO(logger(), "Sending response message");
+    LOG4CPLUS_INFO(logger(), "Response message length = " << message.size());
+    LOG4CPLUS_DEBUG(logger(), "Response message = " << message);
+
+    const auto size = static_cast<std::uint32_t>(message.size());
+    const char lengthBytes[4] = {
+        static_cast<char>(size & 0xff), static_cast<char>(size >> 8 & 0xff),
+        static_cast<char>(size >> 16 & 0xff), static_cast<char>(size >> 24 & 0xff)};
+    int errorCode = 0;
+    if (!standardstreams::writeOutput(lengthBytes, sizeof lengthBytes, errorCode) ||
+        !standardstreams::writeOutput(message.data(), message.size(), errorCode)) {
+        // The parent has gone; the next read sees the end of input and ends the host.
+        LOG4CPLUS_WARN(
+            logger(), "Error occurred writing response message. System error code = " << errorCode);
+        return;
+    }
+    LOG4CPLUS_INFO(logger(), "Response message sent");
+}

@@ -1,0 +1,77 @@
+#include "loggingsetup.h"
+
+#include <log4cplus/fileappender.h>
+#include <log4cplus/initializer.h>
+#include <log4cplus/layout.h>
+#include <log4cplus/logger.h>
+#include <log4cplus/loglevel.h>
+#include <log4cplus/nullappender.h>
+
+#include <memory>
+
+#include "systeminfo.h"
+
+namespace {
+
+const char* const appenderName = "TARNSigning";
+const char* const logFileName = "tarn-signing.log";
+const char* const linePattern = "%D{%d-%m-%Y %H:%M:%S.%q} [%i] %-5p %c - %m%n";
+const char* const verboseVariable = "TARN_VERBOSE_LOGGING";
+
+bool verboseModeFor(const std::string& verbose) {
+    if (!verbose.empty()) return verbose == "ON";
+    const auto fromEnvironment = systeminfo::environmentVariable(verboseVariable);
+    return fromEnvironment && *fromEnvironment == "ON";
+}
+
+}  // namespace
+
+std::string LoggingSetup::getLogFilePath() {
+    const std::string folder = systeminfo::profileFolder();
+    if (folder.empty()) return std::string();
+    return systeminfo::joinPath(folder, logFileName);
+}
+
+void LoggingSetup::initialise() {
+    const std::string path = getLogFilePath();
+    if (path.empty()) return;
+    // The library stays initialised until the process ends.
+    static log4cplus::Initializer libraryInitializer;
+    configureFileLogging(path);
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::INFO_LOG_LEVEL);
+}
+
+void LoggingSetup::configureFileLogging(const std::string& path) {
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    if (root.getAppender(appenderName)) root.removeAppender(appenderName);
+    log4cplus::SharedAppenderPtr appender(
+        new log4cplus::FileAppender(path, std::ios_base::app, /*immediateFlush=*/true));
+    appender->setLayout(std::make_unique<log4cplus::PatternLayout>(linePattern));
+    appender->setName(appenderName);
+    root.addAppender(appender);
+}
+
+void LoggingSetup::detachLogFile() {
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    if (!root.getAppender(appenderName)) return;
+    root.removeAppender(appenderName);
+    log4cplus::SharedAppenderPtr placeholder(new log4cplus::NullAppender());
+    placeholder->setName(appenderName);
+    root.addAppender(placeholder);
+}
+
+void LoggingSetup::applyLoggingSettings(const std::string& verbose) {
+    const bool verboseMode = verboseModeFor(verbose);
+    const std::string path = getLogFilePath();
+    if (!path.empty()) {
+        const auto size = systeminfo::fileSize(path);
+        const std::uint64_t limit = verboseMode ? verboseSizeLimit : normalSizeLimit;
+        if (size && *size > limit) {
+            detachLogFile();
+            systeminfo::removeFile(path);
+            configureFileLogging(path);
+        }
+    }
+    log4cplus::Logger::getRoot().setLogLevel(verboseMode ? log4cplus::DEBUG_LOG_LEVEL
+                                                         : log4cplus::INFO_LOG_LEVEL);
+}

@@ -1,0 +1,88 @@
+// The signing host: serves framed JSON requests from its parent until the parent goes
+// away or no request arrives within the idle timeout.
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "icommunicator.h"
+#include "invalidargumentexception.h"
+#include "iocommunicator.h"
+#include "jsonxx.h"
+#include "loggingsetup.h"
+#include "processsetup.h"
+#include "requesthandler.h"
+#include "technicalexception.h"
+
+namespace {
+
+log4cplus::Logger& logger() {
+    static log4cplus::Logger instance = log4cplus::Logger::getInstance("TARNSigning");
+    return instance;
+}
+
+bool namedPipesRequested(int argc, char** argv) {
+    return argc > 1 && std::strncmp(argv[1], "/np", 3) == 0;
+}
+
+std::unique_ptr<ICommunicator> createCommunicator(int argc, char** argv) {
+    (void)namedPipesRequested(argc, argv);
+    return std::make_unique<IOCommunicator>();
+}
+
+void sendErrorResponse(const BaseException& exception, const ICommunicator& communicator) {
+    jsonxx::Object response;
+    response << "result"
+             << "error";
+    response << "error_code" << exception.getErrorCode();
+    response << "error_message" << exception.getErrorMessage();
+    communicator.sendMessage(response.json());
+}
+
+int removed(int status) {
+    LOG4CPLUS_INFO(logger(), "Executable removed");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    processsetup::prepareProcess();
+    LoggingSetup::initialise();
+    LOG4CPLUS_INFO(logger(), "Executable launched");
+
+    std::unique_ptr<ICommunicator> communicator;
+    try {
+        communicator = createCommunicator(argc, argv);
+    } catch (const std::runtime_error& e) {
+        LOG4CPLUS_ERROR(logger(), e.what());
+        return removed(1);
+    }
+
+    for (;;) {
+        try {
+            const std::string message = communicator->readMessage();
+            if (message.empty()) break;
+            RequestHandler handler(message);
+            const jsonxx::Object response = handler.handleRequest();
+            communicator->sendMessage(response.json());
+        } catch (const InvalidArgumentException& e) {
+            LOG4CPLUS_ERROR(logger(), e.getErrorMessage());
+            sendErrorResponse(e, *communicator);
+            communicator.reset();
+            return removed(1);
+        } catch (const std::exception& e) {
+            // Transport failures and anything unexpected: answered as a technical
+            // failure over the same channel, then the host ends.
+            LOG4CPLUS_ERROR(logger(), e.what());
+            sendErrorResponse(TechnicalException(e.what()), *communicator);
+            communicator.reset();
+            return removed(1);
+        }
+    }
+
+    communicator.reset();
+    return removed(0);
+}

@@ -1,0 +1,87 @@
+#include "requesthandler.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <sstream>
+
+#include "asciicase.h"
+#include "baseexception.h"
+#include "idletimer.h"
+#include "invalidargumentexception.h"
+#include "loggingsetup.h"
+#include "systeminfo.h"
+#include "versioninfo.h"
+
+namespace {
+
+log4cplus::Logger& logger() {
+    static log4cplus::Logger instance = log4cplus::Logger::getInstance("RequestHandler");
+    return instance;
+}
+
+}  // namespace
+
+RequestHandler::RequestHandler(std::string message) : message(std::move(message)) {}
+
+jsonxx::Object RequestHandler::handleRequest() {
+    try {
+        dispatch();
+    } catch (const InvalidArgumentException&) {
+        throw;
+    } catch (const BaseException& e) {
+        response << "result"
+                 << "error";
+        response << "error_code" << e.getErrorCode();
+        response << "error_message" << e.getErrorMessage();
+    }
+    addDefaultResult();
+    return response;
+}
+
+void RequestHandler::dispatch() {
+    std::istringstream stream(message);
+    if (!request.parse(stream)) throw InvalidArgumentException("Failed to parse request message");
+    if (!request.has<jsonxx::String>("type")) {
+        throw InvalidArgumentException("Request type is missing from the request message");
+    }
+    applySettings();
+
+    const std::string type = asciicase::toLower(request.get<jsonxx::String>("type"));
+    LOG4CPLUS_INFO(logger(), "Request type = " << type);
+    if (type == "version") {
+        handleVersionRequest();
+    } else {
+        throw InvalidArgumentException("Unknown request type");
+    }
+}
+
+void RequestHandler::applySettings() {
+    const std::string verbose =
+        request.has<jsonxx::String>("verbose") ? request.get<jsonxx::String>("verbose") : "";
+    LoggingSetup::applyLoggingSettings(verbose);
+    LOG4CPLUS_DEBUG(logger(), "Request message = " << message);
+
+    if (request.has<jsonxx::Number>("idle_timeout")) {
+        const double timeout = request.get<jsonxx::Number>("idle_timeout");
+        LOG4CPLUS_INFO(logger(), "Setting idle timeout = " << timeout);
+        IdleTimer::getInstance().setTimeoutMs(timeout);
+    }
+}
+
+void RequestHandler::handleVersionRequest() {
+    response << "major" << versioninfo::major;
+    response << "minor" << versioninfo::minor;
+    response << "release" << versioninfo::release;
+    response << "build" << versioninfo::build;
+    response << "version" << versioninfo::fullVersion();
+    response << "os" << systeminfo::osVersion();
+    response << "os_type" << systeminfo::osType();
+    response << "install_location" << systeminfo::installLocation();
+}
+
+void RequestHandler::addDefaultResult() {
+    if (!response.has<jsonxx::String>("result"))
+        response << "result"
+                 << "ok";
+}

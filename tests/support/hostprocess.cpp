@@ -1,0 +1,189 @@
+#include "hostprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+std::string encodeFrame(const std::string& body) {
+    const auto size = static_cast<std::uint32_t>(body.size());
+    std::string frame;
+    frame.reserve(body.size() + 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        frame.push_back(static_cast<char>(size >> shift & 0xff));
+    frame += body;
+    return frame;
+}
+
+std::map<std::string, std::string> hostEnvironment(const std::string& home) {
+    std::map<std::string, std::string> environment;
+    environment["HOME"] = home;
+    if (const char* path = std::getenv("PATH")) environment["PATH"] = path;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) environment[name] = value;
+    }
+    return environment;
+}
+
+HostProcess::HostProcess(const Options& options) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+
+    const std::string executable =
+        options.executable.empty() ? TARN_SIGNING_PATH : options.executable;
+    std::vector<std::string> argumentTexts{executable};
+    argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : argumentTexts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentTexts;
+    for (const auto& [name, value] : options.environment)
+        environmentTexts.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& text : environmentTexts) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    const int result =
+        posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    input = toChild[1];
+    output = fromChild[0];
+    if (result != 0) {
+        close(input);
+        close(output);
+        throw std::runtime_error("posix_spawn failed for " + executable);
+    }
+}
+
+HostProcess::~HostProcess() {
+    if (input >= 0) close(input);
+    if (!status) {
+        if (!waitExit(0)) {
+            kill();
+        }
+    }
+    if (output >= 0) close(output);
+}
+
+bool HostProcess::sendRaw(const std::string& bytes) {
+    // A child that has gone away must fail the write, not end the test with SIGPIPE.
+    static const bool ignoringSigpipe = [] {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)ignoringSigpipe;
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const ssize_t put = write(input, bytes.data() + total, bytes.size() - total);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        total += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool HostProcess::readExactly(char* buffer, std::size_t size, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t total = 0;
+    while (total < size) {
+        pollfd fd{output, POLLIN, 0};
+        const int ready = poll(&fd, 1, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        const ssize_t got = read(output, buffer + total, size - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        total += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::optional<std::string> HostProcess::receiveFrame(int timeoutMs) {
+    unsigned char lengthBytes[4];
+    if (!readExactly(reinterpret_cast<char*>(lengthBytes), 4, timeoutMs)) return std::nullopt;
+    const std::uint32_t length = lengthBytes[0] | lengthBytes[1] << 8 | lengthBytes[2] << 16 |
+                                 static_cast<std::uint32_t>(lengthBytes[3]) << 24;
+    std::string body(length, '\0');
+    if (length > 0 && !readExactly(&body[0], length, timeoutMs)) return std::nullopt;
+    return body;
+}
+
+std::string HostProcess::readAllOutput(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string all;
+    char buffer[4096];
+    for (;;) {
+        pollfd fd{output, POLLIN, 0};
+        const int ready = poll(&fd, 1, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t got = read(output, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        all.append(buffer, static_cast<std::size_t>(got));
+    }
+    return all;
+}
+
+void HostProcess::closeInput() {
+    if (input >= 0) close(input);
+    input = -1;
+}
+
+std::optional<int> HostProcess::waitExit(int timeoutMs) {
+    if (status) return status;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int raw = 0;
+        const pid_t done = waitpid(child, &raw, WNOHANG);
+        if (done == child) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+            return status;
+        }
+        if (done < 0 && errno != EINTR) return std::nullopt;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void HostProcess::kill() {
+    if (status || child <= 0) return;
+    ::kill(child, SIGKILL);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
+}
+
+std::optional<std::string> HostProcess::request(const std::string& body, int timeoutMs) {
+    if (!sendFrame(body)) return std::nullopt;
+    return receiveFrame(timeoutMs);
+}
