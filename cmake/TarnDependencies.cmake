@@ -38,7 +38,11 @@ if(XMLSEC_LIBRARY)
     target_link_libraries(tarn_xmlsec INTERFACE ${XMLSEC_LIBRARY} tarn_xalan PkgConfig::XERCES
                                                 OpenSSL::Crypto PkgConfig::NSS)
     target_link_options(tarn_xmlsec INTERFACE "-Wl,-rpath,${_xmlsec_real}/lib")
+    # Re-run CMake when install-deps points the symlink at another build.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 "${TARN_XMLSEC_PREFIX}/tarn-build.stamp")
     message(STATUS "xml-security-c: ${_xmlsec_real}")
 else()
-    message(WARNING "xml-security-c not found under ${TARN_XMLSEC_PREFIX}: run scripts/install-deps")
+    message(FATAL_ERROR "xml-security-c (built with Xalan and NSS) not found under "
+                        "${TARN_XMLSEC_PREFIX}: run scripts/install-deps")
 endif()
