@@ -10,6 +10,11 @@ function(tarn_target_defaults target)
     if(TARN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    if(TARN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC 12's flow analysis under -fsanitize reports uninitialised members inside
+        # libstdc++ (std::regex, std::function) that are not there.
+        target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
 endfunction()
 
 # tarn_sources(<var> <dir>...): the .cpp files of the given folders, found at configure time.
