@@ -1,0 +1,85 @@
+#include "nsscertificatestore.h"
+
+#include <cert.h>
+#include <pk11pub.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "nsscertificate.h"
+#include "nsssession.h"
+
+namespace {
+
+struct CertListDeleter {
+    void operator()(CERTCertList* list) const { CERT_DestroyCertList(list); }
+};
+using CertListPtr = std::unique_ptr<CERTCertList, CertListDeleter>;
+
+struct ItemDeleter {
+    void operator()(SECItem* item) const { SECITEM_FreeItem(item, PR_TRUE); }
+};
+using ItemPtr = std::unique_ptr<SECItem, ItemDeleter>;
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool containsIgnoringCase(const std::string& haystack, const std::string& needle) {
+    const auto equal = [](char a, char b) { return asciiLower(a) == asciiLower(b); };
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), equal) !=
+           haystack.end();
+}
+
+// The subject as one text (RFC 4514 form) or any one decoded attribute value contains the text,
+// ignoring case. The attribute values cover names that the text form escapes.
+bool subjectContains(const CERTCertificate& certificate, const std::string& text) {
+    if (certificate.subjectName != nullptr && containsIgnoringCase(certificate.subjectName, text)) {
+        return true;
+    }
+    if (certificate.subject.rdns == nullptr) {
+        return false;
+    }
+    for (CERTRDN** rdn = certificate.subject.rdns; *rdn != nullptr; ++rdn) {
+        if ((*rdn)->avas == nullptr) {
+            continue;
+        }
+        for (CERTAVA** ava = (*rdn)->avas; *ava != nullptr; ++ava) {
+            ItemPtr value(CERT_DecodeAVAValue(&(*ava)->value));
+            if (value &&
+                containsIgnoringCase(
+                    std::string(reinterpret_cast<const char*>(value->data), value->len), text)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<CertificateStore> CertificateStore::openCurrentUser(long& errorCode) {
+    std::shared_ptr<NssSession> session = NssSession::acquire(errorCode);
+    if (!session) {
+        return nullptr;
+    }
+    return std::make_unique<NssCertificateStore>(std::move(session));
+}
+
+NssCertificateStore::NssCertificateStore(std::shared_ptr<NssSession> session)
+    : session_(std::move(session)) {}
+
+std::vector<CertificateHandle> NssCertificateStore::findBySubject(const std::string& text) const {
+    std::vector<CertificateHandle> found;
+    CertListPtr list(PK11_ListCerts(PK11CertListUserUnique, nullptr));
+    if (!list) {
+        return found;
+    }
+    for (CERTCertListNode* node = CERT_LIST_HEAD(list.get()); !CERT_LIST_END(node, list.get());
+         node = CERT_LIST_NEXT(node)) {
+        if (subjectContains(*node->cert, text)) {
+            found.push_back(std::make_shared<NssCertificate>(session_, node->cert));
+        }
+    }
+    return found;
+}

@@ -1,0 +1,57 @@
+#include "nsssession.h"
+
+#include <nss.h>
+#include <prerror.h>
+
+#include <utility>
+
+#include "systeminfo.h"
+
+namespace {
+
+const char kDatabaseVariable[] = "TARN_NSS_DB";
+const char kSqlPrefix[] = "sql:";
+
+}  // namespace
+
+std::string NssSession::databaseLocation() {
+    std::string folder;
+    const auto configured = systeminfo::environmentVariable(kDatabaseVariable);
+    if (configured && !configured->empty()) {
+        folder = *configured;
+    } else {
+        folder = systeminfo::joinPath(systeminfo::joinPath(systeminfo::profileFolder(), ".pki"),
+                                      "nssdb");
+    }
+    if (folder.compare(0, sizeof(kSqlPrefix) - 1, kSqlPrefix) == 0) {
+        return folder;
+    }
+    return kSqlPrefix + folder;
+}
+
+std::shared_ptr<NssSession> NssSession::acquire(long& errorCode) {
+    static std::shared_ptr<NssSession> session;
+    if (session) {
+        return session;
+    }
+    std::string database = databaseLocation();
+    // Read-only, without the built-in root certificates module: only the user's own
+    // certificates and keys are of interest.
+    const PRUint32 flags = NSS_INIT_READONLY | NSS_INIT_NOROOTINIT | NSS_INIT_OPTIMIZESPACE;
+    NSSInitContext* context = NSS_InitContext(database.c_str(), "", "", SECMOD_DB, nullptr, flags);
+    if (context == nullptr) {
+        errorCode = PR_GetError();
+        return nullptr;
+    }
+    session = std::make_shared<NssSession>(Token{}, std::move(database), context);
+    return session;
+}
+
+struct NssSession::Token {};
+
+NssSession::NssSession(const Token&, std::string database, NSSInitContextStr* context)
+    : database_(std::move(database)), context_(context) {}
+
+NssSession::~NssSession() {
+    NSS_ShutdownContext(context_);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct NSSInitContextStr;
+
+// The process's read-only connection to the user's NSS certificate database. NSS is initialised
+// on the first successful acquire() and shut down when the last holder (the process-wide holder
+// and every certificate taken from the database) lets go. The database is never written.
+class NssSession {
+public:
+    // The session, initialising NSS on first use. On failure returns null and sets errorCode to
+    // NSS's error number; a later call tries again.
+    static std::shared_ptr<NssSession> acquire(long& errorCode);
+
+    // "sql:" followed by the folder named by TARN_NSS_DB ("sql:/path" or a plain path), else by
+    // the user's profile folder and ".pki/nssdb".
+    static std::string databaseLocation();
+
+    // Only acquire() can make a Token, so only it constructs sessions.
+    struct Token;
+    NssSession(const Token&, std::string database, NSSInitContextStr* context);
+    NssSession(const NssSession&) = delete;
+    NssSession& operator=(const NssSession&) = delete;
+    ~NssSession();
+
+    const std::string& database() const { return database_; }
+
+private:
+    std::string database_;
+    NSSInitContextStr* context_;
+};
