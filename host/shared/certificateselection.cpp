@@ -3,12 +3,13 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include "asciicase.h"
 #include "certificatenotfoundexception.h"
 #include "certificatestore.h"
 #include "certificatetext.h"
 #include "technicalexception.h"
 
-using certificatetext::asciiLower;
+using asciicase::toLower;
 
 namespace {
 
@@ -51,7 +52,7 @@ bool certificateEmailMatches(const Certificate& certificate, const std::string& 
         return false;
     }
     LOG4CPLUS_DEBUG(logger(), "Certificate email = " << *certificateEmail);
-    return asciiLower(*certificateEmail) == lowerEmail;
+    return toLower(*certificateEmail) == lowerEmail;
 }
 
 bool certificateAbnMatches(const Certificate& certificate, const std::string& abn) {
@@ -147,9 +148,9 @@ void CertificateSelection::initialise(const UserDetails& userDetails) {
     LOG4CPLUS_DEBUG(logger(), "Request AKI list = " << akiLogText(userDetails.aki));
 
     UserDetails request = userDetails;
-    request.email = asciiLower(request.email);
+    request.email = toLower(request.email);
     for (std::string& aki : request.aki) {
-        aki = asciiLower(aki);
+        aki = toLower(aki);
     }
 
     if (canReuse(request)) {

@@ -38,15 +38,6 @@ void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
 
 }  // namespace
 
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 std::string toHex(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
@@ -94,7 +85,7 @@ std::string formatFileTime(std::int64_t fileTime) {
     if (year > 9999) {
         return std::string();
     }
-    char text[25];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.000Z", static_cast<int>(year),
                   month, day, static_cast<int>(secondOfDay / 3600),
                   static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));

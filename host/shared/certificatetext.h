@@ -7,9 +7,6 @@
 // Texts made from certificate facts for log lines and responses.
 namespace certificatetext {
 
-// Copy with the ASCII letters A to Z made lower case; every other byte is kept.
-std::string asciiLower(std::string text);
-
 // Two lower-case hexadecimal digits per byte, in byte order, no separators.
 std::string toHex(const std::vector<std::uint8_t>& bytes);
 

@@ -7,6 +7,7 @@
 
 #include "asciicase.h"
 #include "baseexception.h"
+#include "certificatedetails.h"
 #include "idletimer.h"
 #include "invalidargumentexception.h"
 #include "loggingsetup.h"
@@ -78,6 +79,9 @@ void RequestHandler::handleVersionRequest() {
     response << "os" << systeminfo::osVersion();
     response << "os_type" << systeminfo::osType();
     response << "install_location" << systeminfo::installLocation();
+    if (request.has<jsonxx::Object>("user_details")) {
+        CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response);
+    }
 }
 
 void RequestHandler::addDefaultResult() {

@@ -1,5 +1,7 @@
 #include "certificatetext.h"
 
+#include "asciicase.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,7 +85,7 @@ TEST(CertificateText, FormatFileTimeWritesUtcWithoutMilliseconds) {
     }
 }
 
-TEST(CertificateText, AsciiLowerChangesOnlyAsciiCapitals) {
+TEST(AsciiCase, ToLowerChangesOnlyAsciiCapitals) {
     const struct {
         std::string in;
         std::string out;
@@ -96,7 +98,7 @@ TEST(CertificateText, AsciiLowerChangesOnlyAsciiCapitals) {
         {std::string("A\0B", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(certificatetext::asciiLower(c.in), c.out) << c.in;
+        EXPECT_EQ(asciicase::toLower(c.in), c.out) << c.in;
     }
 }
 

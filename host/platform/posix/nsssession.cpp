@@ -14,6 +14,8 @@ const char kSqlPrefix[] = "sql:";
 
 }  // namespace
 
+struct NssSession::Token {};
+
 std::string NssSession::databaseLocation() {
     std::string folder;
     const auto configured = systeminfo::environmentVariable(kDatabaseVariable);
@@ -46,8 +48,6 @@ std::shared_ptr<NssSession> NssSession::acquire(long& errorCode) {
     session = std::make_shared<NssSession>(Token{}, std::move(database), context);
     return session;
 }
-
-struct NssSession::Token {};
 
 NssSession::NssSession(const Token&, std::string database, NSSInitContextStr* context)
     : database_(std::move(database)), context_(context) {}
