@@ -320,7 +320,9 @@ std::int64_t NssFixture::now() {
 }
 
 NssFixture::NssFixture(std::string folder)
-    : folder_(std::move(folder)), database_(folder_ + "/nssdb") {}
+    : folder_(std::move(folder)), database_(folder_ + "/nssdb") {
+    std::filesystem::create_directories(folder_);
+}
 
 IssuedCertificate NssFixture::add(const CertificateSpec& spec) {
     X509Ptr certificate = issue(spec);

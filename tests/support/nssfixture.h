@@ -67,7 +67,7 @@ struct IssuedCertificate {
 
 class NssFixture {
 public:
-    // The database goes into folder/"nssdb"; PEM files into folder.
+    // The database goes into folder/"nssdb"; PEM files into folder (created when missing).
     explicit NssFixture(std::string folder);
     NssFixture(const NssFixture&) = delete;
     NssFixture& operator=(const NssFixture&) = delete;
