@@ -2,8 +2,9 @@
 // that carry user details.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,16 @@ int count(const std::string& text, const std::string& part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++found;
     return found;
+}
+
+// "d" in the pattern stands for any decimal digit; every other character for itself.
+bool matchesPattern(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return false;
+    }
+    return true;
 }
 
 class CertificateSelectionTest : public ::testing::Test {
@@ -472,8 +483,8 @@ TEST_F(CertificateSelectionTest, ExpiredSelectionIsAnsweredWithAllMembers) {
     EXPECT_EQ(text(response, "error_message"), "Certificate expired");
     EXPECT_EQ(text(response, "cert_serial"), "74");
     EXPECT_EQ(text(response, "cert_issuer"), "Tarn Test CA " + hex(defaultAki()).substr(0, 8));
-    EXPECT_TRUE(std::regex_match(text(response, "cert_expiry"),
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000Z)")));
+    EXPECT_TRUE(matchesPattern(text(response, "cert_expiry"), "dddd-dd-ddTdd:dd:dd.000Z"))
+        << text(response, "cert_expiry");
     for (const char* member :
          {"major", "minor", "release", "build", "version", "os", "os_type", "install_location"}) {
         EXPECT_TRUE(response.has<jsonxx::String>(member)) << member;
@@ -588,15 +599,39 @@ TEST_F(CertificateSelectionTest, DatabaseLocation) {
     auto host = startHost();
     jsonxx::Object response = version(*host, request);
     EXPECT_EQ(errorCode(response), 100);
-    EXPECT_TRUE(std::regex_match(
-        text(response, "error_message"),
-        std::regex(R"(Failed to open system certificate store\. System error code = -?\d+)")))
-        << response.json();
+    const std::string prefix = "Failed to open system certificate store. System error code = -";
+    const std::string message = text(response, "error_message");
+    EXPECT_TRUE(message.size() > prefix.size() && message.compare(0, prefix.size(), prefix) == 0 &&
+                matchesPattern(message.substr(prefix.size()),
+                               std::string(message.size() - prefix.size(), 'd')))
+        << "NSS error numbers are negative: " << message;
     EXPECT_FALSE(response.has<jsonxx::String>("cert_serial"));
     EXPECT_NE(log().find("ERROR CertificateSelection - Failed to open system certificate store"),
               std::string::npos);
     // The host goes on serving.
     EXPECT_EQ(host->request(R"({"type":"version"})"), hostexpectations::versionResponse());
+}
+
+// Names and contents of the files of a folder.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+TEST_F(CertificateSelectionTest, TheDatabaseIsOnlyRead) {
+    store.add(userCertificate("only", 80));
+    const std::map<std::string, std::string> before = snapshot(store.path());
+    {
+        auto host = startHost();
+        expectSelected(version(*host, details({hex(defaultAki())})), "80");
+        expectNotFound(version(*host, details({hex(testAki(4))})));
+        host->closeInput();
+        EXPECT_EQ(host->waitExit(), 0);
+    }
+    EXPECT_TRUE(snapshot(store.path()) == before);
 }
 
 TEST_F(CertificateSelectionTest, DefaultDatabaseIsInTheHomeFolder) {
