@@ -1,0 +1,119 @@
+#include "xmldocumentparser.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+
+#include <sstream>
+
+#include "xmldataparsingexception.h"
+#include "xmltext.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+// What the parser complained about, and whether the document asked for anything external.
+// The first problem is kept; parsing stops at the first fatal error.
+class ParseProblemRecorder : public ErrorHandler, public XMLEntityResolver {
+public:
+    void warning(const SAXParseException&) override {}
+    void error(const SAXParseException& e) override { record(e); }
+    void fatalError(const SAXParseException& e) override { record(e); }
+    void resetErrors() override { problem.clear(); }
+
+    // Every external resource (entity, DTD) is refused: none is opened.
+    InputSource* resolveEntity(XMLResourceIdentifier* resource) override {
+        if (problem.empty()) {
+            problem = "The document refers to the external resource \"" +
+                      XMLText::toUtf8(resource->getSystemId()) + "\", which is not loaded";
+        }
+        return nullptr;
+    }
+
+    const std::string& firstProblem() const { return problem; }
+
+private:
+    void record(const SAXParseException& e) {
+        if (!problem.empty()) return;
+        std::ostringstream text;
+        text << XMLText::toUtf8(e.getMessage()) << " (line " << e.getLineNumber() << ", column "
+             << e.getColumnNumber() << ")";
+        problem = text.str();
+    }
+
+    std::string problem;
+};
+
+namespace {
+
+log4cplus::Logger& logger() {
+    static log4cplus::Logger instance = log4cplus::Logger::getInstance("XMLSigner");
+    return instance;
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+    LOG4CPLUS_ERROR(logger(), message);
+    throw XMLDataParsingException(message);
+}
+
+bool hasExternalSubset(const DOMDocument& document) {
+    const DOMDocumentType* type = document.getDoctype();
+    if (type == nullptr) return false;
+    const XMLCh* systemId = type->getSystemId();
+    const XMLCh* publicId = type->getPublicId();
+    return (systemId != nullptr && *systemId != 0) || (publicId != nullptr && *publicId != 0);
+}
+
+}  // namespace
+
+XMLDocumentParser::XMLDocumentParser()
+    : problems(std::make_unique<ParseProblemRecorder>()),
+      parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr) {
+    // Namespace processing on: the signature library and any verifier canonicalise the
+    // document with its namespaces, and so must the signer.
+    parser.setDoNamespaces(true);
+    securityManager.setEntityExpansionLimit(entityExpansionLimit);
+    parser.setSecurityManager(&securityManager);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setLoadExternalDTD(false);
+    parser.setXMLEntityResolver(problems.get());
+    parser.setErrorHandler(problems.get());
+}
+
+XMLDocumentParser::~XMLDocumentParser() = default;
+
+DOMDocument* XMLDocumentParser::parse(const std::string& bytes) {
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                             "XSECMem", false);
+    try {
+        parser.parse(source);
+    } catch (const XMLException& e) {
+        refuse("Caught XMLException parsing request XML data. Exception message = " +
+               XMLText::toUtf8(e.getMessage()));
+    } catch (const DOMException& e) {
+        std::string message = "Caught DOMException parsing request XML data";
+        XMLCh text[2048];
+        if (DOMImplementation::loadDOMExceptionMsg(e.code, text, 2047)) {
+            message += ". " + XMLText::toUtf8(text);
+        }
+        refuse(message);
+    }
+    if (!problems->firstProblem().empty()) {
+        refuse("Failed to parse request XML data. " + problems->firstProblem());
+    }
+    DOMDocument* document = parser.getDocument();
+    if (document == nullptr || document->getDocumentElement() == nullptr) {
+        refuse("Failed to parse request XML data. No document element found");
+    }
+    if (hasExternalSubset(*document)) {
+        refuse(
+            "Failed to parse request XML data. The document refers to an external DTD, "
+            "which is not loaded");
+    }
+    return document;
+}

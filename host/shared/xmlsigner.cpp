@@ -1,0 +1,230 @@
+#include "xmlsigner.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+#include <xalanc/XPath/XPathEvaluator.hpp>
+#include <xalanc/XalanTransformer/XalanTransformer.hpp>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUniDefs.hpp>
+#include <xsec/dsig/DSIGConstants.hpp>
+#include <xsec/dsig/DSIGKeyInfoX509.hpp>
+#include <xsec/dsig/DSIGReference.hpp>
+#include <xsec/dsig/DSIGSignature.hpp>
+#include <xsec/dsig/DSIGTransformXPathFilter.hpp>
+#include <xsec/dsig/DSIGXPathFilterExpr.hpp>
+#include <xsec/enc/XSECCryptoException.hpp>
+#include <xsec/enc/XSECCryptoKeyRSA.hpp>
+#include <xsec/framework/XSECException.hpp>
+#include <xsec/framework/XSECProvider.hpp>
+#include <xsec/utils/XSECPlatformUtils.hpp>
+
+#include <memory>
+
+#include "base64.h"
+#include "certificateselection.h"
+#include "cryptoexception.h"
+#include "invalidxmldataexception.h"
+#include "signingkey.h"
+#include "technicalexception.h"
+#include "xmldocumentparser.h"
+#include "xmltext.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+log4cplus::Logger& logger() {
+    static log4cplus::Logger instance = log4cplus::Logger::getInstance("XMLSigner");
+    return instance;
+}
+
+template <class Exception>
+[[noreturn]] void fail(const std::string& message) {
+    LOG4CPLUS_ERROR(logger(), message);
+    throw Exception(message);
+}
+
+// A signature of the provider, released to it when the signing step ends.
+class ProvidedSignature {
+public:
+    explicit ProvidedSignature(XSECProvider& provider)
+        : provider(provider), signature(provider.newSignature()) {}
+    ~ProvidedSignature() { provider.releaseSignature(signature); }
+    ProvidedSignature(const ProvidedSignature&) = delete;
+    ProvidedSignature& operator=(const ProvidedSignature&) = delete;
+
+    DSIGSignature* operator->() const { return signature; }
+
+private:
+    XSECProvider& provider;
+    DSIGSignature* signature;
+};
+
+struct SerializerDeleter {
+    void operator()(DOMLSSerializer* serializer) const { serializer->release(); }
+};
+struct OutputDeleter {
+    void operator()(DOMLSOutput* output) const { output->release(); }
+};
+
+}  // namespace
+
+XMLSigner& XMLSigner::getInstance() {
+    static XMLSigner instance;
+    return instance;
+}
+
+XMLSigner::~XMLSigner() = default;
+
+void XMLSigner::initialise(SignatureAlgorithm algorithm) {
+    if (!initialised) {
+        LOG4CPLUS_DEBUG(logger(), "Initialising XML libraries");
+        try {
+            XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
+            xalanc::XPathEvaluator::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
+            xalanc::XalanTransformer::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
+            XSECPlatformUtils::Initialise();
+            static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
+            domImplementation = DOMImplementationRegistry::getDOMImplementation(core);
+            initialised = true;
+        } catch (const XMLException& e) {
+            fail<TechnicalException>(
+                "Caught XMLException initialising XML system libraries. Exception message = " +
+                XMLText::toUtf8(e.getMessage()));
+        }
+    }
+    switch (algorithm) {
+        case RSA_SHA1:
+            signatureMethodURI = DSIGConstants::s_unicodeStrURIRSA_SHA1;
+            digestMethodURI = DSIGConstants::s_unicodeStrURISHA1;
+            break;
+        case RSA_SHA256:
+            signatureMethodURI = DSIGConstants::s_unicodeStrURIRSA_SHA256;
+            digestMethodURI = DSIGConstants::s_unicodeStrURISHA256;
+            break;
+        case RSA_SHA512:
+            signatureMethodURI = DSIGConstants::s_unicodeStrURIRSA_SHA512;
+            digestMethodURI = DSIGConstants::s_unicodeStrURISHA512;
+            break;
+    }
+}
+
+std::string XMLSigner::sign(const std::string& base64Xml) {
+    LOG4CPLUS_INFO(logger(), "Signing XML data");
+    if (!initialised || signatureMethodURI == nullptr) {
+        fail<TechnicalException>("XML libraries are not initialised");
+    }
+    std::string xml = Base64::decode(base64Xml);
+    LOG4CPLUS_DEBUG(logger(), "XML data to be signed = " << xml);
+
+    XMLDocumentParser parser;
+    DOMDocument* document = parser.parse(xml);
+    std::string().swap(xml);
+
+    generateSignature(document, "CounterpartData");
+    generateSignature(document, "RenderedData");
+    LOG4CPLUS_INFO(logger(), "Finished signing XML");
+
+    const std::string signedXml = serialiseDocument(document);
+    LOG4CPLUS_DEBUG(logger(), "Signed XML = " << signedXml);
+    return Base64::encode(signedXml);
+}
+
+void XMLSigner::cleanup() {
+    if (!initialised) return;
+    LOG4CPLUS_DEBUG(logger(), "Unloading XML libraries");
+    XSECPlatformUtils::Terminate();
+    xalanc::XalanTransformer::terminate();
+    xalanc::XPathEvaluator::terminate();
+    XMLPlatformUtils::Terminate();
+    initialised = false;
+    domImplementation = nullptr;
+}
+
+void XMLSigner::generateSignature(DOMDocument* document, const std::string& elementName) {
+    const XMLText tagName(elementName);
+    DOMNodeList* elements = document->getElementsByTagName(tagName);
+    if (elements == nullptr || elements->getLength() == 0) {
+        fail<InvalidXMLDataException>("Request XML data is invalid. Element <" + elementName +
+                                      "> not found");
+    }
+    if (elements->getLength() > 1) {
+        fail<InvalidXMLDataException>("Request XML data is invalid. Multiple <" + elementName +
+                                      "> elements found");
+    }
+
+    DOMNode* element = elements->item(0);
+    const XMLCh* namespaceURI = element->getNamespaceURI();
+    if (namespaceURI != nullptr && *namespaceURI != 0) {
+        // The reference selects the element with the XPath "//" + name, which matches only an
+        // element in no namespace: the signature would cover nothing.
+        fail<InvalidXMLDataException>("Request XML data is invalid. Element <" + elementName +
+                                      "> is in a namespace");
+    }
+
+    CertificateSelection& selection = CertificateSelection::getInstance();
+    const std::string& encodedCertificate = selection.getEncodedCertificate();
+    if (encodedCertificate.empty()) {
+        // A selection that lost its encoding must never produce a signature without one.
+        fail<CryptoException>("Signing certificate is not available");
+    }
+    const std::unique_ptr<SigningKey> signingKey =
+        acquireSigningKey(selection.getCertificateContext());
+
+    XSECProvider provider;
+    LOG4CPLUS_INFO(logger(), "Generating and loading signature for <" << elementName << ">");
+
+    try {
+        ProvidedSignature signature(provider);
+        signature->setPrettyPrint(false);
+        DOMElement* signatureElement = signature->createBlankSignature(
+            document, DSIGConstants::s_unicodeStrURIC14N_COM, signatureMethodURI);
+        element->appendChild(signatureElement);
+
+        DSIGReference* reference =
+            signature->createReference(XMLText(""), digestMethodURI, nullptr);
+        signature->setXPFNSPrefix(XMLText(""));
+        reference->appendXPathFilterTransform()->appendFilter(DSIGXPathFilterExpr::FILTER_INTERSECT,
+                                                              XMLText("//" + elementName));
+        reference->appendEnvelopedSignatureTransform();
+        reference->appendCanonicalizationTransform(DSIGConstants::s_unicodeStrURIC14N_COM);
+
+        signature->setSigningKey(signingKey->takeKey());
+        const std::string exponent = signingKey->exponentBase64();
+        const std::string modulus = signingKey->modulusBase64();
+        signature->appendRSAKeyValue(XMLText(modulus), XMLText(exponent));
+        signature->appendX509Data()->appendX509Certificate(XMLText(encodedCertificate));
+
+        signature->sign();
+    } catch (const XSECException& e) {
+        fail<CryptoException>(
+            "Caught XSECException during signature loading. Exception message = " +
+            XMLText::toUtf8(e.getMsg()));
+    } catch (const XSECCryptoException& e) {
+        fail<CryptoException>(
+            "Caught XSECCryptoException during signature loading. Exception message = " +
+            std::string(e.getMsg()));
+    } catch (const CryptoException&) {
+        throw;  // already logged by the signing key
+    } catch (...) {
+        fail<CryptoException>("Caught unknown exception during signature loading");
+    }
+}
+
+std::string XMLSigner::serialiseDocument(DOMDocument* document) {
+    MemBufFormatTarget target(1023);
+    auto* implementation = static_cast<DOMImplementationLS*>(domImplementation);
+    std::unique_ptr<DOMLSSerializer, SerializerDeleter> serializer(
+        implementation->createLSSerializer());
+    serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, false);
+    std::unique_ptr<DOMLSOutput, OutputDeleter> output(implementation->createLSOutput());
+    output->setEncoding(XMLText("UTF-8"));
+    output->setByteStream(&target);
+    if (!serializer->write(document, output.get())) {
+        fail<TechnicalException>("Failed to serialise the signed XML data");
+    }
+    return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+}
