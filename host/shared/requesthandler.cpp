@@ -11,6 +11,7 @@
 #include "idletimer.h"
 #include "invalidargumentexception.h"
 #include "loggingsetup.h"
+#include "signrequest.h"
 #include "systeminfo.h"
 #include "versioninfo.h"
 
@@ -52,6 +53,10 @@ void RequestHandler::dispatch() {
     LOG4CPLUS_INFO(logger(), "Request type = " << type);
     if (type == "version") {
         handleVersionRequest();
+    } else if (type == "sign") {
+        const SignRequest signRequest(request);
+        signRequest.validate();
+        signRequest.handle(response);
     } else {
         throw InvalidArgumentException("Unknown request type");
     }
