@@ -1,0 +1,487 @@
+// "sign" requests through the real host: every signature is checked by xmlsec1, which trusts
+// only the test CA, and every failure is answered while the host keeps serving.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base64.h"
+#include "hostexpectations.h"
+#include "hostprocess.h"
+#include "jsonxx.h"
+#include "nssfixture.h"
+#include "tempdir.h"
+#include "xmlsecverify.h"
+
+namespace {
+
+const char kName[] = "Sam Signer";
+const char kEmail[] = "sam.signer@example.com";
+const char kAbn[] = "51824753556";
+
+// Namespaces, attributes, comments, CDATA, an entity and non-ASCII text inside and outside
+// the two signed elements.
+const char kRichDocument[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- before the root -->"
+    "<doc:Envelope xmlns:doc=\"urn:example:doc\" xmlns:x=\"urn:example:x\" version=\"2\">"
+    "<doc:Header id=\"h1\">Gr\xc3\xb6\xc3\x9f"
+    "e caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac</doc:Header>"
+    "<CounterpartData kind=\"c\" x:attr=\"v\">"
+    "<x:Party role=\"buyer\">Zo\xc3\xab &amp; \xc3\x85ngstr\xc3\xb6m</x:Party>"
+    "<!-- counterpart comment --><Amount currency=\"AUD\">100.00</Amount>"
+    "</CounterpartData>"
+    "<Between>outside</Between>"
+    "<RenderedData><![CDATA[<b>rendered</b>]]><p class=\"x\">\xc3\x9cn\xc3\xaf"
+    "c\xc3\xb6"
+    "d\xc3\xa9"
+    " \xe2\x9c\x93</p><!-- rendered comment --></RenderedData>"
+    "</doc:Envelope>";
+
+const char kSmallDocument[] =
+    "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
+
+std::string hex(const Bytes& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+jsonxx::Object userDetails() {
+    jsonxx::Array aki;
+    aki << hex(defaultAki());
+    jsonxx::Object details;
+    details << "name" << kName << "email" << kEmail << "abn" << kAbn << "aki" << aki;
+    return details;
+}
+
+jsonxx::Object document(const std::string& xml, const std::string& id = "") {
+    jsonxx::Object object;
+    object << "data" << Base64::encode(xml);
+    if (!id.empty()) object << "id" << id;
+    return object;
+}
+
+jsonxx::Object signRequest(const std::vector<jsonxx::Object>& documents,
+                           const std::string& algorithm = "") {
+    jsonxx::Array data;
+    for (const jsonxx::Object& d : documents) data << d;
+    jsonxx::Object request;
+    request << "type"
+            << "sign"
+            << "user_details" << userDetails() << "xml_data" << data;
+    if (!algorithm.empty()) request << "signature_algorithm" << algorithm;
+    return request;
+}
+
+std::string text(const jsonxx::Object& o, const std::string& key) {
+    return o.has<jsonxx::String>(key) ? o.get<jsonxx::String>(key) : "<" + key + " missing>";
+}
+
+int errorCode(const jsonxx::Object& o) {
+    return o.has<jsonxx::Number>("error_code")
+               ? static_cast<int>(o.get<jsonxx::Number>("error_code"))
+               : 0;
+}
+
+int count(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+CertificateSpec signerCertificate(const std::string& label) {
+    CertificateSpec spec;
+    spec.label = label;
+    spec.commonName = kName;
+    spec.emailAltNames = {kEmail};
+    spec.abn = kAbn;
+    return spec;
+}
+
+class SignRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { signer = store.add(signerCertificate("signer")); }
+
+    std::unique_ptr<HostProcess> startHost() {
+        HostProcess::Options options;
+        options.environment = hostEnvironment(home.path());
+        options.environment["TARN_NSS_DB"] = store.path();
+        return std::make_unique<HostProcess>(options);
+    }
+
+    jsonxx::Object send(HostProcess& host, const jsonxx::Object& request) {
+        const auto answer = host.request(request.json());
+        jsonxx::Object response;
+        EXPECT_TRUE(answer && response.parse(*answer)) << (answer ? *answer : "no answer");
+        return response;
+    }
+
+    // The signed documents of an answer, decoded.
+    std::vector<std::string> signedDocuments(const jsonxx::Object& response) {
+        std::vector<std::string> documents;
+        if (!response.has<jsonxx::Array>("signed_data")) return documents;
+        const jsonxx::Array& data = response.get<jsonxx::Array>("signed_data");
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const std::string encoded = text(data.get<jsonxx::Object>(i), "data");
+            EXPECT_EQ(encoded.find('\n'), std::string::npos);
+            documents.push_back(Base64::decode(encoded));
+        }
+        return documents;
+    }
+
+    xmlsecverify::Outcome verify(const std::string& xml, int index) {
+        const std::string path = files.file("signed-" + std::to_string(++written) + ".xml");
+        writeFile(path, xml);
+        return xmlsecverify::verifySignature(path, store.caPemPath(), index);
+    }
+
+    void expectBothVerify(const std::string& xml) {
+        for (int index : {1, 2}) {
+            const auto outcome = verify(xml, index);
+            EXPECT_TRUE(outcome.verified) << "signature " << index << "\n"
+                                          << outcome.output << "\n"
+                                          << xml;
+        }
+    }
+
+    std::string log() const { return readFile(home.file("tarn-signing.log")); }
+
+    TempDir home{"tarn-sign-home"};
+    TempDir data{"tarn-sign-db"};
+    TempDir files{"tarn-sign-files"};
+    NssFixture store{data.path()};
+    IssuedCertificate signer;
+    int written = 0;
+};
+
+TEST_F(SignRequestTest, EverySignatureVerifiesForEveryAlgorithm) {
+    const struct {
+        const char* requested;  // "" for none
+        const char* signatureMethod;
+        const char* digestMethod;
+    } rows[] = {
+        {"RSA_SHA1", "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+         "http://www.w3.org/2000/09/xmldsig#sha1"},
+        {"RSA_SHA256", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+         "http://www.w3.org/2001/04/xmlenc#sha256"},
+        {"RSA_SHA512", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
+         "http://www.w3.org/2001/04/xmlenc#sha512"},
+        {"", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+         "http://www.w3.org/2001/04/xmlenc#sha256"},
+    };
+    auto host = startHost();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.requested);
+        const jsonxx::Object response =
+            send(*host, signRequest({document(kRichDocument, "rich")}, row.requested));
+        ASSERT_EQ(text(response, "result"), "ok") << response.json();
+        EXPECT_NE(text(response, "cert_expiry"), "");
+        EXPECT_NE(text(response, "cert_issuer"), "");
+        EXPECT_NE(text(response, "cert_serial"), "");
+        const auto documents = signedDocuments(response);
+        ASSERT_EQ(documents.size(), 1u);
+        const std::string& xml = documents[0];
+        EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << xml;
+        EXPECT_EQ(count(xml, std::string("Algorithm=\"") + row.signatureMethod + "\""), 2);
+        EXPECT_EQ(count(xml, std::string("Algorithm=\"") + row.digestMethod + "\""), 2);
+        // Each Signature is the last child of its element and filters on that element.
+        EXPECT_NE(xml.find("</Signature></CounterpartData>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("</Signature></RenderedData>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("Filter=\"intersect\">//CounterpartData</XPath>"), std::string::npos);
+        EXPECT_NE(xml.find("Filter=\"intersect\">//RenderedData</XPath>"), std::string::npos);
+        expectBothVerify(xml);
+    }
+}
+
+TEST_F(SignRequestTest, TransformsAndKeyInformationHaveTheFixedShape) {
+    auto host = startHost();
+    const auto documents = signedDocuments(send(*host, signRequest({document(kSmallDocument)})));
+    ASSERT_EQ(documents.size(), 1u);
+    const std::string& xml = documents[0];
+    const std::string transforms =
+        "<Transforms>"
+        "<Transform Algorithm=\"http://www.w3.org/2002/06/xmldsig-filter2\">"
+        "<XPath xmlns=\"http://www.w3.org/2002/06/xmldsig-filter2\" "
+        "Filter=\"intersect\">//RenderedData</XPath></Transform>"
+        "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+        "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments\"/>"
+        "</Transforms>";
+    EXPECT_NE(xml.find(transforms), std::string::npos) << xml;
+    EXPECT_EQ(count(xml,
+                    "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/"
+                    "REC-xml-c14n-20010315#WithComments\"/>"),
+              2);
+    EXPECT_EQ(count(xml, "<Reference URI=\"\">"), 2);
+    EXPECT_EQ(count(xml, "<KeyInfo><KeyValue><RSAKeyValue><Modulus>"), 2);
+    // The certificate in the key information is the selected one.
+    const std::string der(signer.der.begin(), signer.der.end());
+    EXPECT_EQ(count(xml, "<X509Data><X509Certificate>" + Base64::encode(der) +
+                             "</X509Certificate></X509Data></KeyInfo></Signature>"),
+              2);
+    expectBothVerify(xml);
+}
+
+TEST_F(SignRequestTest, SeveralDocumentsComeBackInOrderWithTheirIds) {
+    jsonxx::Object numeric = document(kSmallDocument);
+    numeric << "id" << 7;  // not a string: counts as absent
+    auto host = startHost();
+    const jsonxx::Object response =
+        send(*host, signRequest({document(kRichDocument, "a"), document(kSmallDocument, "b"),
+                                 document(kSmallDocument), numeric},
+                                "RSA_SHA512"));
+    ASSERT_EQ(text(response, "result"), "ok") << response.json();
+    const jsonxx::Array& data = response.get<jsonxx::Array>("signed_data");
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(text(data.get<jsonxx::Object>(0), "id"), "a");
+    EXPECT_EQ(text(data.get<jsonxx::Object>(1), "id"), "b");
+    EXPECT_FALSE(data.get<jsonxx::Object>(2).has<jsonxx::String>("id"));
+    EXPECT_FALSE(data.get<jsonxx::Object>(3).has<jsonxx::String>("id"));
+    const auto documents = signedDocuments(response);
+    EXPECT_NE(documents[0].find("ngstr\xc3\xb6m"), std::string::npos);
+    for (const std::string& xml : documents) expectBothVerify(xml);
+}
+
+TEST_F(SignRequestTest, ATamperedByteBreaksOnlyTheSignatureThatCoversIt) {
+    auto host = startHost();
+    const auto documents = signedDocuments(send(*host, signRequest({document(kRichDocument)})));
+    ASSERT_EQ(documents.size(), 1u);
+    const std::string& original = documents[0];
+    const struct {
+        const char* from;
+        const char* to;
+        bool first, second;  // does signature 1 / 2 still verify?
+    } rows[] = {
+        {">100.00<", ">100.01<", false, true},                   // inside CounterpartData
+        {"<p class=\"x\">", "<p class=\"y\">", true, false},     // inside RenderedData
+        {"<Between>outside<", "<Between>outsidf<", true, true},  // outside both
+        {"<doc:Header id=\"h1\">", "<doc:Header id=\"h2\">", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.from);
+        std::string changed = original;
+        const std::size_t at = changed.find(row.from);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, std::string(row.from).size(), row.to);
+        EXPECT_EQ(verify(changed, 1).verified, row.first);
+        EXPECT_EQ(verify(changed, 2).verified, row.second);
+    }
+}
+
+TEST_F(SignRequestTest, BadDocumentsAreAnsweredAndTheHostKeepsServing) {
+    const std::string secret = "TOP-SECRET-" + std::to_string(::getpid()) + "-CONTENT";
+    const std::string secretPath = files.file("secret.txt");
+    writeFile(secretPath, secret);
+    writeFile(files.file("secret.dtd"), "<!ENTITY leak \"" + secret + "\">");
+    const std::string fileUri = "file://" + secretPath;
+    const std::string dtdUri = "file://" + files.file("secret.dtd");
+
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        bomb += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) bomb += "&l" + std::to_string(i - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]><Root><CounterpartData>&l9;</CounterpartData><RenderedData/></Root>";
+
+    const struct {
+        const char* what;
+        std::string data;  // base64 text of the document
+        int code;
+        std::string message;  // exact, or a prefix when it ends in "*"
+    } rows[] = {
+        {"no RenderedData", Base64::encode("<Root><CounterpartData>c</CounterpartData></Root>"),
+         104, "Request XML data is invalid. Element <RenderedData> not found"},
+        {"no CounterpartData", Base64::encode("<Root><RenderedData>r</RenderedData></Root>"), 104,
+         "Request XML data is invalid. Element <CounterpartData> not found"},
+        {"two CounterpartData",
+         Base64::encode("<Root><CounterpartData/><CounterpartData/><RenderedData/></Root>"), 104,
+         "Request XML data is invalid. Multiple <CounterpartData> elements found"},
+        {"prefixed CounterpartData",
+         Base64::encode("<Root xmlns:p=\"urn:p\"><p:CounterpartData>c</p:CounterpartData>"
+                        "<RenderedData>r</RenderedData></Root>"),
+         104, "Request XML data is invalid. Element <CounterpartData> not found"},
+        {"CounterpartData in a default namespace",
+         Base64::encode("<Root xmlns=\"urn:r\"><CounterpartData>c</CounterpartData>"
+                        "<RenderedData>r</RenderedData></Root>"),
+         104, "Request XML data is invalid. Element <CounterpartData> is in a namespace"},
+        {"undeclared prefix",
+         Base64::encode("<Root><p:x/><CounterpartData/><RenderedData/></Root>"), 103,
+         "Failed to parse request XML data. *"},
+        {"malformed", Base64::encode("<Root><CounterpartData></Root>"), 103,
+         "Failed to parse request XML data. *"},
+        {"not XML", Base64::encode("just some text"), 103, "Failed to parse request XML data. *"},
+        {"not base64", "@@@ this is not base64 @@@", 103, "Failed to parse request XML data. *"},
+        {"empty", "", 103, "Failed to parse request XML data. *"},
+        {"external entity",
+         Base64::encode("<!DOCTYPE Root [<!ENTITY xxe SYSTEM \"" + fileUri +
+                        "\">]><Root><CounterpartData>&xxe;</CounterpartData>"
+                        "<RenderedData>r</RenderedData></Root>"),
+         103, "Failed to parse request XML data. *"},
+        {"external parameter entity",
+         Base64::encode("<!DOCTYPE Root [<!ENTITY % p SYSTEM \"" + dtdUri +
+                        "\"> %p;]><Root><CounterpartData>&leak;</CounterpartData>"
+                        "<RenderedData>r</RenderedData></Root>"),
+         103, "Failed to parse request XML data. *"},
+        {"external DTD",
+         Base64::encode("<!DOCTYPE Root SYSTEM \"" + dtdUri +
+                        "\"><Root><CounterpartData>&leak;</CounterpartData>"
+                        "<RenderedData>r</RenderedData></Root>"),
+         103, "Failed to parse request XML data. *"},
+        {"entity expansion bomb", Base64::encode(bomb), 103, "Failed to parse request XML data. *"},
+    };
+
+    auto host = startHost();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        jsonxx::Object bad;
+        bad << "data" << row.data;
+        const jsonxx::Object response = send(*host, signRequest({document(kSmallDocument), bad}));
+        EXPECT_EQ(text(response, "result"), "error") << response.json();
+        EXPECT_EQ(errorCode(response), row.code) << response.json();
+        const std::string message = text(response, "error_message");
+        if (row.message.back() == '*') {
+            EXPECT_EQ(message.rfind(row.message.substr(0, row.message.size() - 1), 0), 0u)
+                << message;
+        } else {
+            EXPECT_EQ(message, row.message);
+        }
+        // The certificate was selected; no document comes back, not even the good first one.
+        EXPECT_NE(text(response, "cert_serial"), "<cert_serial missing>");
+        EXPECT_FALSE(response.has<jsonxx::Array>("signed_data")) << response.json();
+        EXPECT_EQ(response.json().find(secret), std::string::npos);
+    }
+    // Still serving, and still signing.
+    const jsonxx::Object good = send(*host, signRequest({document(kSmallDocument)}));
+    EXPECT_EQ(text(good, "result"), "ok") << good.json();
+    host->closeInput();
+    EXPECT_EQ(host->waitExit(), 0);
+    EXPECT_EQ(log().find(secret), std::string::npos);
+}
+
+TEST_F(SignRequestTest, LocalFileContentNeverAppearsEvenInTheVerboseLog) {
+    const std::string secret = "PRIVATE-" + std::to_string(::getpid()) + "-DATA";
+    const std::string secretPath = files.file("private.txt");
+    writeFile(secretPath, secret);
+    jsonxx::Object request = signRequest(
+        {document("<!DOCTYPE Root [<!ENTITY xxe SYSTEM \"" + secretPath +
+                  "\">]><Root><CounterpartData>&xxe;</CounterpartData><RenderedData/></Root>")});
+    request << "verbose"
+            << "ON";
+    auto host = startHost();
+    const auto answer = host->request(request.json());
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->find("\"error_code\": 103"), std::string::npos) << *answer;
+    EXPECT_EQ(answer->find(secret), std::string::npos);
+    host->closeInput();
+    EXPECT_EQ(host->waitExit(), 0);
+    EXPECT_NE(log().find("XML data to be signed"), std::string::npos) << "verbose log expected";
+    EXPECT_EQ(log().find(secret), std::string::npos);
+}
+
+TEST_F(SignRequestTest, UnknownAlgorithmIsRefusedBeforeAnyCertificateWork) {
+    auto host = startHost();
+    for (const char* algorithm : {"rsa_sha256", "RSA_SHA384", "RSA-SHA256"}) {
+        SCOPED_TRACE(algorithm);
+        const auto answer =
+            host->request(signRequest({document(kSmallDocument)}, algorithm).json());
+        EXPECT_EQ(answer, hostexpectations::errorResponse(
+                              108, std::string("Unrecognised signature algorithm: ") + algorithm));
+    }
+    // An algorithm of another kind counts as absent: RSA_SHA256.
+    jsonxx::Object request = signRequest({document(kSmallDocument)});
+    request << "signature_algorithm" << 1;
+    const auto documents = signedDocuments(send(*host, request));
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(count(documents[0], "xmldsig-more#rsa-sha256"), 2);
+}
+
+TEST_F(SignRequestTest, ExpiredCertificateIsRefusedWithItsDetails) {
+    TempDir otherData("tarn-sign-expired");
+    NssFixture expiredStore(otherData.path());
+    CertificateSpec spec = signerCertificate("expired");
+    spec.notBefore = NssFixture::now() - 3 * 86400;
+    spec.notAfter = NssFixture::now() - 86400;
+    expiredStore.add(spec);
+
+    HostProcess::Options options;
+    options.environment = hostEnvironment(home.path());
+    options.environment["TARN_NSS_DB"] = expiredStore.path();
+    HostProcess host(options);
+    const jsonxx::Object response = send(host, signRequest({document(kSmallDocument)}));
+    EXPECT_EQ(errorCode(response), 107) << response.json();
+    EXPECT_EQ(text(response, "error_message"), "Certificate expired");
+    EXPECT_NE(text(response, "cert_expiry"), "<cert_expiry missing>");
+    EXPECT_NE(text(response, "cert_issuer"), "<cert_issuer missing>");
+    EXPECT_NE(text(response, "cert_serial"), "<cert_serial missing>");
+    EXPECT_FALSE(response.has<jsonxx::Array>("signed_data"));
+    EXPECT_EQ(text(send(host, jsonxx::Object() << "type"
+                                               << "version"),
+                   "result"),
+              "ok");
+}
+
+// Faults of the request's form are found in a fixed order, before anything is selected or
+// signed; the host answers and ends.
+TEST_F(SignRequestTest, ValidationReportsTheFirstFaultInOrder) {
+    const std::string details = userDetails().json();
+    const std::string good = "[{\"data\":\"" + Base64::encode(kSmallDocument) + "\"}]";
+    const struct {
+        std::string request;
+        const char* message;
+    } rows[] = {
+        {R"({"type":"sign"})", "User details are missing from the signing request message"},
+        {R"({"type":"sign","user_details":"x","xml_data":[]})",
+         "User details are missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"email":"e","abn":"a","aki":[]}})",
+         "Name is missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"name":5,"email":"e","abn":"a","aki":[]}})",
+         "Name is missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"name":"n","abn":"a","aki":[]}})",
+         "Email is missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"name":"n","email":"e","aki":[]}})",
+         "ABN is missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a"}})",
+         "AKI list is missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a","aki":"x"}})",
+         "AKI list is missing from the signing request message"},
+        {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a","aki":["x",1]}})",
+         "AKI list is missing from the signing request message"},
+        {R"({"type":"sign","signature_algorithm":"bad","user_details":)" + details + "}",
+         "XML data array is missing from the signing request message"},
+        {R"({"type":"sign","user_details":)" + details + R"(,"xml_data":{}})",
+         "XML data array is missing from the signing request message"},
+        {R"({"type":"sign","signature_algorithm":"bad","user_details":)" + details +
+             R"(,"xml_data":[]})",
+         "XML data array from the signing request message is empty"},
+        {R"({"type":"sign","user_details":)" + details + R"(,"xml_data":[{"data":"QQ=="},5]})",
+         "XML data object is missing from the signing request message"},
+        {R"({"type":"sign","user_details":)" + details + R"(,"xml_data":[{"id":"x"},5]})",
+         "XML data field is missing from the signing request message"},
+        {R"({"type":"sign","user_details":)" + details + R"(,"xml_data":[{"data":5}]})",
+         "XML data field is missing from the signing request message"},
+        {R"({"type":"SIGN","user_details":)" + details + R"(,"xml_data":)" + good +
+             R"(,"extra":[{"data":1}]} )",
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.request);
+        auto host = startHost();
+        const auto answer = host->request(row.request);
+        if (row.message == nullptr) {
+            ASSERT_TRUE(answer);
+            EXPECT_NE(answer->find("\"result\": \"ok\""), std::string::npos) << *answer;
+            continue;
+        }
+        EXPECT_EQ(answer, hostexpectations::errorResponse(101, row.message));
+        EXPECT_EQ(host->waitExit(), 1);
+    }
+}
+
+}  // namespace
