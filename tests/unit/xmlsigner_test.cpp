@@ -1,0 +1,168 @@
+// The signer in-process against a real NSS database; the patched library verifies what it
+// signed (XPath Filter 2.0 followed by the enveloped-signature transform).
+#include "xmlsigner.h"
+
+#include <gtest/gtest.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xsec/dsig/DSIGSignature.hpp>
+#include <xsec/enc/XSECKeyInfoResolverDefault.hpp>
+#include <xsec/framework/XSECException.hpp>
+#include <xsec/framework/XSECProvider.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base64.h"
+#include "certificateselection.h"
+#include "cryptoexception.h"
+#include "invalidxmldataexception.h"
+#include "nssfixture.h"
+#include "tempdir.h"
+#include "xmldataparsingexception.h"
+#include "xmldocumentparser.h"
+#include "xmltext.h"
+
+XERCES_CPP_NAMESPACE_USE
+
+namespace {
+
+const char kDocument[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+    "<r:Root xmlns:r=\"urn:r\" xmlns:q=\"urn:q\"><CounterpartData q:a=\"1\">caf\xe9<!-- c -->"
+    "</CounterpartData><Mid/><RenderedData><q:p>text</q:p></RenderedData></r:Root>";
+
+std::string hex(const Bytes& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+// One NSS database for the whole suite: NSS is initialised once per process.
+class XMLSignerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempDir("tarn-signer-unit");
+        store = new NssFixture(folder->path());
+        CertificateSpec spec;
+        spec.label = "unit";
+        spec.commonName = "Una Unit";
+        spec.emailAltNames = {"una@example.com"};
+        store->add(spec);
+        setenv("TARN_NSS_DB", store->path().c_str(), 1);
+        XMLSigner::getInstance().initialise(XMLSigner::RSA_SHA256);
+        jsonxx::Array aki;
+        aki << hex(defaultAki());
+        jsonxx::Object details;
+        details << "name"
+                << "Una Unit"
+                << "email"
+                << "una@example.com"
+                << "abn" << *spec.abn << "aki" << aki;
+        CertificateSelection::getInstance().initialise(details);
+    }
+    static void TearDownTestSuite() {
+        CertificateSelection::getInstance().reset();
+        delete store;
+        delete folder;
+    }
+
+    // Verifies every signature of the document with the library itself; their outcomes.
+    static std::vector<bool> libraryVerifies(const std::string& xml) {
+        XMLDocumentParser parser;
+        DOMDocument* document = parser.parse(xml);
+        static const XMLCh signatureName[] = {'S', 'i', 'g', 'n', 'a', 't', 'u', 'r', 'e', 0};
+        DOMNodeList* signatures =
+            document->getElementsByTagNameNS(DSIGConstants::s_unicodeStrURIDSIG, signatureName);
+        std::vector<bool> outcomes;
+        XSECProvider provider;
+        for (XMLSize_t i = 0; i < signatures->getLength(); ++i) {
+            DSIGSignature* signature = provider.newSignatureFromDOM(document, signatures->item(i));
+            XSECKeyInfoResolverDefault resolver;
+            signature->setKeyInfoResolver(&resolver);
+            try {
+                signature->load();
+                outcomes.push_back(signature->verify());
+            } catch (const XSECException& e) {
+                ADD_FAILURE() << XMLText::toUtf8(e.getMsg());
+                outcomes.push_back(false);
+            }
+            provider.releaseSignature(signature);
+        }
+        return outcomes;
+    }
+
+    static TempDir* folder;
+    static NssFixture* store;
+};
+
+TempDir* XMLSignerTest::folder = nullptr;
+NssFixture* XMLSignerTest::store = nullptr;
+
+TEST_F(XMLSignerTest, TheLibraryVerifiesItsOwnSignaturesAndSeesTampering) {
+    for (auto algorithm : {XMLSigner::RSA_SHA1, XMLSigner::RSA_SHA256, XMLSigner::RSA_SHA512}) {
+        XMLSigner::getInstance().initialise(algorithm);
+        const std::string signedXml =
+            Base64::decode(XMLSigner::getInstance().sign(Base64::encode(kDocument)));
+        EXPECT_EQ(signedXml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u);
+        EXPECT_NE(signedXml.find("caf\xc3\xa9"), std::string::npos) << "re-encoded as UTF-8";
+        EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+
+        std::string tampered = signedXml;
+        tampered.replace(tampered.find("<q:p>text"), 9, "<q:p>Text");
+        EXPECT_EQ(libraryVerifies(tampered), (std::vector<bool>{true, false}));
+    }
+    XMLSigner::getInstance().initialise(XMLSigner::RSA_SHA256);
+}
+
+TEST_F(XMLSignerTest, FailuresThrowTheirExceptions) {
+    XMLSigner& signer = XMLSigner::getInstance();
+    EXPECT_THROW(signer.sign("%%%"), XMLDataParsingException);
+    EXPECT_THROW(signer.sign(Base64::encode("<a><b></a>")), XMLDataParsingException);
+    EXPECT_THROW(signer.sign(Base64::encode("<a><CounterpartData/></a>")), InvalidXMLDataException);
+}
+
+TEST_F(XMLSignerTest, InternalEntitiesAreExpandedWithinTheBound) {
+    std::string many = "<!DOCTYPE Root [<!ENTITY who \"world\">]><Root><CounterpartData>";
+    for (int i = 0; i < 200; ++i) many += "&who;&amp;";
+    many += "</CounterpartData><RenderedData/></Root>";
+    const std::string signedXml =
+        Base64::decode(XMLSigner::getInstance().sign(Base64::encode(many)));
+    EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+
+    // Predefined entities and character references are not expansions.
+    std::string plain = "<Root><CounterpartData>";
+    for (unsigned i = 0; i < 2 * XMLDocumentParser::entityExpansionLimit; ++i) plain += "&lt;&#65;";
+    plain += "</CounterpartData><RenderedData/></Root>";
+    EXPECT_NO_THROW(XMLSigner::getInstance().sign(Base64::encode(plain)));
+
+    std::string tooMany = "<!DOCTYPE Root [<!ENTITY e \"x\">]><Root><CounterpartData>";
+    for (unsigned i = 0; i <= XMLDocumentParser::entityExpansionLimit; ++i) tooMany += "&e;";
+    tooMany += "</CounterpartData><RenderedData/></Root>";
+    EXPECT_THROW(XMLSigner::getInstance().sign(Base64::encode(tooMany)), XMLDataParsingException);
+}
+
+TEST_F(XMLSignerTest, NoSelectedCertificateMeansNoSignature) {
+    CertificateSelection::getInstance().reset();
+    EXPECT_THROW(
+        XMLSigner::getInstance().sign(Base64::encode("<r><CounterpartData/><RenderedData/></r>")),
+        CryptoException);
+    TearDownTestSuite();
+    SetUpTestSuite();
+}
+
+TEST_F(XMLSignerTest, CleanupUnloadsOnceAndInitialiseLoadsAgain) {
+    XMLSigner& signer = XMLSigner::getInstance();
+    signer.cleanup();
+    signer.cleanup();  // nothing loaded: nothing to do
+    signer.initialise(XMLSigner::RSA_SHA512);
+    const std::string signedXml =
+        Base64::decode(signer.sign(Base64::encode("<r><CounterpartData/><RenderedData/></r>")));
+    EXPECT_NE(signedXml.find("rsa-sha512"), std::string::npos);
+}
+
+}  // namespace
