@@ -6,10 +6,12 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 #include "xmldataparsingexception.h"
@@ -72,8 +74,7 @@ bool hasExternalSubset(const DOMDocument& document) {
 }  // namespace
 
 XMLDocumentParser::XMLDocumentParser()
-    : problems(std::make_unique<ParseProblemRecorder>()),
-      parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr) {
+    : problems(std::make_unique<ParseProblemRecorder>()), parser(nullptr, &memory, nullptr) {
     // Namespace processing on: the signature library and any verifier canonicalise the
     // document with its namespaces, and so must the signer.
     parser.setDoNamespaces(true);
@@ -88,6 +89,9 @@ XMLDocumentParser::XMLDocumentParser()
 XMLDocumentParser::~XMLDocumentParser() = default;
 
 DOMDocument* XMLDocumentParser::parse(const std::string& bytes) {
+    const std::size_t memoryBound =
+        std::max(minimumMemoryBound, bytes.size() * memoryBytesPerInputByte);
+    memory.setLimit(memoryBound);
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                              "XSECMem", false);
     try {
@@ -95,6 +99,9 @@ DOMDocument* XMLDocumentParser::parse(const std::string& bytes) {
     } catch (const XMLException& e) {
         refuse("Caught XMLException parsing request XML data. Exception message = " +
                XMLText::toUtf8(e.getMessage()));
+    } catch (const OutOfMemoryException&) {
+        refuse("Failed to parse request XML data. The document needs more than " +
+               std::to_string(memoryBound >> 20) + " MiB of memory when parsed");
     } catch (const DOMException& e) {
         std::string message = "Caught DOMException parsing request XML data";
         XMLCh text[2048];

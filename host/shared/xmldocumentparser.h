@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "boundedmemorymanager.h"
+
 class ParseProblemRecorder;
 
 // Parses the XML of a request, which comes from a web page and is untrusted: no external DTD
@@ -16,6 +18,10 @@ class XMLDocumentParser {
 public:
     // At most this many entity references are expanded in one document.
     static constexpr unsigned entityExpansionLimit = 10000;
+    // The parsed document may hold at most this many bytes per byte of XML, and at least
+    // minimumMemoryBound bytes.
+    static constexpr std::size_t memoryBytesPerInputByte = 32;
+    static constexpr std::size_t minimumMemoryBound = 64u << 20;
 
     XMLDocumentParser();
     ~XMLDocumentParser();
@@ -28,6 +34,7 @@ public:
 
 private:
     std::unique_ptr<ParseProblemRecorder> problems;
+    BoundedMemoryManager memory{minimumMemoryBound};
     xercesc::SecurityManager securityManager;
     xercesc::XercesDOMParser parser;
 };

@@ -290,6 +290,12 @@ TEST_F(SignRequestTest, BadDocumentsAreAnsweredAndTheHostKeepsServing) {
     }
     bomb += "]><Root><CounterpartData>&l9;</CounterpartData><RenderedData/></Root>";
 
+    // Few expansions of one large entity: a quadratic blow-up to about 900 MB.
+    std::string quadratic = "<!DOCTYPE Root [<!ENTITY big \"" + std::string(100000, 'x') +
+                            "\">]><Root><CounterpartData>";
+    for (int i = 0; i < 9000; ++i) quadratic += "&big;";
+    quadratic += "</CounterpartData><RenderedData/></Root>";
+
     const struct {
         const char* what;
         std::string data;  // base64 text of the document
@@ -335,6 +341,9 @@ TEST_F(SignRequestTest, BadDocumentsAreAnsweredAndTheHostKeepsServing) {
                         "<RenderedData>r</RenderedData></Root>"),
          103, "Failed to parse request XML data. *"},
         {"entity expansion bomb", Base64::encode(bomb), 103, "Failed to parse request XML data. *"},
+        {"quadratic entity blow-up", Base64::encode(quadratic), 103,
+         "Failed to parse request XML data. The document needs more than 64 MiB of memory when "
+         "parsed"},
     };
 
     auto host = startHost();
