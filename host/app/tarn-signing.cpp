@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "certificateselection.h"
 #include "icommunicator.h"
 #include "invalidargumentexception.h"
 #include "iocommunicator.h"
@@ -15,6 +16,7 @@
 #include "processsetup.h"
 #include "requesthandler.h"
 #include "technicalexception.h"
+#include "xmlsigner.h"
 
 namespace {
 
@@ -84,5 +86,7 @@ int main(int argc, char** argv) {
     }
 
     communicator.reset();
+    CertificateSelection::getInstance().reset();
+    XMLSigner::getInstance().cleanup();
     return removed(0);
 }

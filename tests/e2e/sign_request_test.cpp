@@ -494,3 +494,22 @@ TEST_F(SignRequestTest, ValidationReportsTheFirstFaultInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// At a normal end the host lets go of the selection and unloads the XML libraries last.
+TEST_F(SignRequestTest, NormalEndUnloadsTheXmlLibrariesBeforeTheLastLine) {
+    auto host = startHost();
+    jsonxx::Object request = signRequest({document(kSmallDocument)});
+    request << "verbose"
+            << "ON";
+    ASSERT_EQ(text(send(*host, request), "result"), "ok");
+    host->closeInput();
+    EXPECT_EQ(host->waitExit(), 0);
+    const std::string all = log();
+    const auto unloading = all.find("DEBUG XMLSigner - Unloading XML libraries");
+    ASSERT_NE(unloading, std::string::npos);
+    EXPECT_LT(unloading, all.rfind("INFO  TARNSigning - Executable removed"));
+}
+
+}  // namespace
