@@ -13,6 +13,7 @@
 #include "iocommunicator.h"
 #include "jsonxx.h"
 #include "loggingsetup.h"
+#include "namedpipescommunicator.h"
 #include "processsetup.h"
 #include "requesthandler.h"
 #include "technicalexception.h"
@@ -30,7 +31,7 @@ bool namedPipesRequested(int argc, char** argv) {
 }
 
 std::unique_ptr<ICommunicator> createCommunicator(int argc, char** argv) {
-    (void)namedPipesRequested(argc, argv);
+    if (namedPipesRequested(argc, argv)) return std::make_unique<NamedPipesCommunicator>();
     return std::make_unique<IOCommunicator>();
 }
 

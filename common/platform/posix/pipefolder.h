@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+// The private folders that hold the host's FIFOs: <base>/tarn-signing, where <base> is
+// $XDG_RUNTIME_DIR when it is set, absolute and private, else /tmp/tarn-signing-<uid>.
+// A folder is private when it is a real directory (not a symbolic link), owned by the
+// current user, with no access for group or others.
+namespace pipefolder {
+
+constexpr const char* folderName = "tarn-signing";
+
+// The base folder as chosen above (it may not exist yet).
+std::string baseFolder();
+// <base>/tarn-signing.
+std::string pipeFolder();
+
+// An open, verified pipe folder. Owns its descriptor.
+class Folder {
+public:
+    Folder() = default;
+    explicit Folder(int descriptor) : descriptor(descriptor) {}
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    int fd() const { return descriptor; }
+    bool isOpen() const { return descriptor >= 0; }
+
+private:
+    int descriptor = -1;
+};
+
+// Outcome of opening the folders. On failure errorCode holds the errno value (ENOENT when
+// a folder does not exist yet) and detail a text for the log.
+struct OpenResult {
+    Folder folder;
+    int errorCode = 0;
+    std::string detail;
+};
+
+// Creates the folders that are missing (mode 0700), then opens and verifies both.
+// A folder that exists but is not private is refused, never used.
+OpenResult createAndOpen();
+// Opens and verifies both folders without creating anything.
+OpenResult openExisting();
+
+// Why a descriptor's file is not a private directory; "" when it is one.
+std::string privateDirectoryProblem(int descriptor);
+
+}  // namespace pipefolder

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// A failed operation on the host's pipes: the system's error code, and a text for the log
+// (it may be empty when the code says everything).
+class PipeError : public std::runtime_error {
+public:
+    PipeError(int systemErrorCode, const std::string& detail)
+        : std::runtime_error(detail), systemErrorCode(systemErrorCode) {}
+    int getSystemErrorCode() const { return systemErrorCode; }
+
+private:
+    int systemErrorCode;
+};
+
+// The host's ends of its two named pipes: the input pipe carries requests from the parent,
+// the output pipe responses to it. Only one host per user holds the pipes at a time.
+// Every operation throws PipeError on failure. The destructor closes and removes the pipes.
+class HostPipes {
+public:
+    HostPipes(const std::string& inputName, const std::string& outputName);
+    ~HostPipes();
+    HostPipes(const HostPipes&) = delete;
+    HostPipes& operator=(const HostPipes&) = delete;
+
+    void createInputPipe();
+    // Waits, without a time limit, until the parent has opened the input pipe.
+    void connectInputPipe();
+    void createOutputPipe();
+    // Waits, without a time limit, until the parent has opened the output pipe.
+    void connectOutputPipe();
+
+    // Waits at most timeoutMs for bytes, the end of the input or an error to be waiting on
+    // the input pipe; true when one of them is.
+    bool waitForInput(int timeoutMs);
+    // Reads up to size bytes; 0 means the parent closed the input pipe.
+    std::size_t readInput(char* buffer, std::size_t size);
+    // Writes up to size bytes and returns the count written.
+    std::size_t writeOutput(const char* data, std::size_t size);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
