@@ -65,29 +65,15 @@ OpenResult openBoth(bool create) {
     const std::string base = baseFolder();
     OpenResult baseResult = openFolder(AT_FDCWD, base, base, create);
     if (!baseResult.folder.isOpen()) return baseResult;
-    return openFolder(baseResult.folder.fd(), folderName, base + "/" + folderName, create);
+    return openFolder(baseResult.folder.get(), folderName, base + "/" + folderName, create);
 }
 
 bool isPrivateDirectoryPath(const std::string& path) {
     const Folder folder(openDirectory(AT_FDCWD, path));
-    return folder.isOpen() && privateDirectoryProblem(folder.fd()).empty();
+    return folder.isOpen() && privateDirectoryProblem(folder.get()).empty();
 }
 
 }  // namespace
-
-Folder::~Folder() {
-    if (descriptor >= 0) ::close(descriptor);
-}
-
-Folder::Folder(Folder&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (descriptor >= 0) ::close(descriptor);
-        descriptor = std::exchange(other.descriptor, -1);
-    }
-    return *this;
-}
 
 std::string baseFolder() {
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");

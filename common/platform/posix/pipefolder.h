@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/posix/filedescriptor.h"
+
 // The private folders that hold the host's FIFOs: <base>/tarn-signing, where <base> is
 // $XDG_RUNTIME_DIR when it is set, absolute and private, else /tmp/tarn-signing-<uid>.
 // A folder is private when it is a real directory (not a symbolic link), owned by the
@@ -15,23 +17,8 @@ std::string baseFolder();
 // <base>/tarn-signing.
 std::string pipeFolder();
 
-// An open, verified pipe folder. Owns its descriptor.
-class Folder {
-public:
-    Folder() = default;
-    explicit Folder(int descriptor) : descriptor(descriptor) {}
-    ~Folder();
-    Folder(Folder&& other) noexcept;
-    Folder& operator=(Folder&& other) noexcept;
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    int fd() const { return descriptor; }
-    bool isOpen() const { return descriptor >= 0; }
-
-private:
-    int descriptor = -1;
-};
+// An open, verified pipe folder.
+using Folder = FileDescriptor;
 
 // Outcome of opening the folders. On failure errorCode holds the errno value (ENOENT when
 // a folder does not exist yet) and detail a text for the log.

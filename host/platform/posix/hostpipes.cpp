@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/filedescriptor.h"
 #include "platform/posix/pipefolder.h"
 #include "platform/posix/pipewrite.h"
 
@@ -24,22 +25,6 @@ std::string shortNameOf(const std::string& name) {
     const auto slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void reset(int value = -1) {
-        if (fd >= 0) ::close(fd);
-        fd = value;
-    }
-    int get() const { return fd; }
-
-private:
-    int fd = -1;
-};
 
 int openRetrying(int folder, const std::string& name, int flags, mode_t mode = 0) {
     int fd;
@@ -55,24 +40,24 @@ struct HostPipes::State {
     std::string inputName;
     std::string outputName;
     pipefolder::Folder folder;
-    Descriptor lock;
-    Descriptor input;
-    Descriptor output;
+    FileDescriptor lock;
+    FileDescriptor input;
+    FileDescriptor output;
     bool inputLinked = false;
     bool outputLinked = false;
 
     void removeFifo(const std::string& name, bool& linked) {
-        if (linked) ::unlinkat(folder.fd(), name.c_str(), 0);
+        if (linked) ::unlinkat(folder.get(), name.c_str(), 0);
         linked = false;
     }
 
     void makeFifo(const std::string& name, bool& linked) {
-        if (::mkfifoat(folder.fd(), name.c_str(), fifoMode) != 0) throw PipeError(errno, "");
+        if (::mkfifoat(folder.get(), name.c_str(), fifoMode) != 0) throw PipeError(errno, "");
         linked = true;
     }
 
     int openFifo(const std::string& name, int flags) {
-        const int fd = openRetrying(folder.fd(), name, flags);
+        const int fd = openRetrying(folder.get(), name, flags);
         if (fd < 0) throw PipeError(errno, "");
         return fd;
     }
@@ -98,7 +83,7 @@ void HostPipes::createInputPipe() {
     if (!opened.folder.isOpen()) throw PipeError(opened.errorCode, opened.detail);
     state->folder = std::move(opened.folder);
 
-    state->lock.reset(openRetrying(state->folder.fd(), lockFileName, O_RDWR | O_CREAT, fifoMode));
+    state->lock.reset(openRetrying(state->folder.get(), lockFileName, O_RDWR | O_CREAT, fifoMode));
     if (state->lock.get() < 0)
         throw PipeError(errno, "Cannot open the lock file of the pipe folder");
     int locked;
@@ -114,7 +99,7 @@ void HostPipes::createInputPipe() {
 
     // FIFOs left behind by a host that did not end normally.
     for (const std::string& name : {state->inputName, state->outputName}) {
-        if (::unlinkat(state->folder.fd(), name.c_str(), 0) != 0 && errno != ENOENT) {
+        if (::unlinkat(state->folder.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
             throw PipeError(errno, "Cannot remove the old pipe " + name);
         }
     }

@@ -1,0 +1,97 @@
+#include "ionativecommunicator.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/posix/filedescriptor.h"
+#include "platform/posix/pipewrite.h"
+#include "spawnhost.h"
+#include "technicalexception.h"
+
+namespace {
+
+const FramedNativeCommunicator::Texts ioTexts = {
+    "Error reading message length from standard output of native signing process",
+    "Error reading message from standard output of native signing process",
+    "Error writing message length to standard input of native signing process",
+    "Error occurred writing response message to output pipe",
+    "Error writing message to standard input of native signing process",
+};
+
+// Moves a descriptor above the standard streams, so binding the child's streams can never
+// overwrite one of our own ends. Returns -1 on failure.
+int aboveStandardStreams(int fd) {
+    if (fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
+// A pipe whose ends are both close-on-exec: the child gets its end only through the
+// explicit binding to one of its standard streams.
+bool createPipe(FileDescriptor& readEnd, FileDescriptor& writeEnd) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    readEnd.reset(aboveStandardStreams(ends[0]));
+    writeEnd.reset(aboveStandardStreams(ends[1]));
+    return readEnd.get() >= 0 && writeEnd.get() >= 0;
+}
+
+}  // namespace
+
+struct IONativeCommunicator::Pipes {
+    FileDescriptor childStdinRead;
+    FileDescriptor childStdinWrite;
+    FileDescriptor childStdoutRead;
+    FileDescriptor childStdoutWrite;
+};
+
+IONativeCommunicator::IONativeCommunicator()
+    : FramedNativeCommunicator(ioTexts), pipes(std::make_unique<Pipes>()) {
+    if (!createPipe(pipes->childStdoutRead, pipes->childStdoutWrite)) {
+        throw TechnicalException(
+            "Error creating pipe for standard output of native signing process");
+    }
+    if (!createPipe(pipes->childStdinRead, pipes->childStdinWrite)) {
+        throw TechnicalException(
+            "Error creating pipe for standard input of native signing process");
+    }
+}
+
+IONativeCommunicator::~IONativeCommunicator() {
+    pipes->childStdinRead.reset();
+    pipes->childStdinWrite.reset();
+    pipes->childStdoutRead.reset();
+    pipes->childStdoutWrite.reset();
+}
+
+std::shared_ptr<NativeProcess> IONativeCommunicator::startHost(const std::string& path) {
+    auto process = spawnHost(path, {}, pipes->childStdinRead.get(), pipes->childStdoutWrite.get(),
+                             pipes->childStdoutWrite.get());
+    // The host holds its ends now; ours would hide its end from us.
+    pipes->childStdinRead.reset();
+    pipes->childStdoutWrite.reset();
+    return process;
+}
+
+std::size_t IONativeCommunicator::readBytes(char* buffer, std::size_t size) {
+    ssize_t count;
+    do {
+        count = ::read(pipes->childStdoutRead.get(), buffer, size);
+    } while (count < 0 && errno == EINTR);
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+bool IONativeCommunicator::writeBytes(const char* data, std::size_t size) {
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t count =
+            writeWithoutSigpipe(pipes->childStdinWrite.get(), data + total, size - total);
+        if (count <= 0) return false;
+        total += static_cast<std::size_t>(count);
+    }
+    return true;
+}

@@ -1,0 +1,139 @@
+// The host's named pipes are FIFOs in the user's private pipe folder. They are opened only
+// through that folder after it passed its check, and used only when they are FIFOs of this
+// user that nobody else may open; anything else fails like a pipe that cannot be opened.
+#include "namedpipesnativecommunicator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "pipename.h"
+#include "platform/posix/filedescriptor.h"
+#include "platform/posix/pipefolder.h"
+#include "platform/posix/pipewrite.h"
+#include "technicalexception.h"
+
+namespace {
+
+const FramedNativeCommunicator::Texts namedPipeTexts = {
+    "Error occurred reading message length from output pipe of native signing process",
+    "Error occurred reading message from output pipe of native signing process",
+    "Error occurred writing message length to input pipe of native signing process",
+    "Error occurred writing message to input pipe of native signing process",
+    "Error occurred writing message to input pipe of native signing process",
+};
+
+constexpr int readPollMs = 100;
+
+std::string shortNameOf(const std::string& name) {
+    const auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A FIFO owned by this user that neither group nor others may open.
+bool isHostPipe(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+bool hasEnded(const std::function<bool()>& hostRunning) {
+    return hostRunning && !hostRunning();
+}
+
+// Opens one pipe without blocking: a write open succeeds only while the host holds the
+// read end, so a pipe left behind by an ended host is never taken for a live one.
+FileDescriptor openPipe(const std::string& name, int access, const char* failure,
+                        const std::function<bool()>& hostRunning) {
+    const std::string shortName = shortNameOf(name);
+    for (int attempt = 0; attempt < NamedPipesNativeCommunicator::openAttempts; ++attempt) {
+        pipefolder::OpenResult opened = pipefolder::openExisting();
+        if (opened.folder.isOpen()) {
+            FileDescriptor pipe(::openat(opened.folder.get(), shortName.c_str(),
+                                         access | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+            if (pipe.isOpen()) {
+                if (!isHostPipe(pipe.get())) throw TechnicalException(failure);
+                return pipe;
+            }
+            if (errno != ENOENT && errno != ENXIO && errno != EINTR)
+                throw TechnicalException(failure);
+        } else if (opened.errorCode != ENOENT) {
+            // A folder that fails its check is never used.
+            throw TechnicalException(failure);
+        }
+        if (hasEnded(hostRunning)) throw TechnicalException(failure);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(NamedPipesNativeCommunicator::openRetryDelayMs));
+    }
+    throw TechnicalException(failure);
+}
+
+}  // namespace
+
+struct NamedPipesNativeCommunicator::Pipes {
+    FileDescriptor inputPipe;
+    FileDescriptor outputPipe;
+};
+
+NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning)
+    : FramedNativeCommunicator(namedPipeTexts),
+      pipes(std::make_unique<Pipes>()),
+      hostRunning(std::move(hostRunning)) {
+    const std::string inputName = buildPipeName("input-pipe");
+    const std::string outputName = buildPipeName("output-pipe");
+    // The host creates its output pipe only once its input pipe is connected.
+    pipes->inputPipe =
+        openPipe(inputName, O_WRONLY, "Could not open input pipe of native signing process",
+                 this->hostRunning);
+    const int flags = ::fcntl(pipes->inputPipe.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(pipes->inputPipe.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        throw TechnicalException("Could not open input pipe of native signing process");
+    }
+    pipes->outputPipe =
+        openPipe(outputName, O_RDONLY, "Could not open output pipe of native signing process",
+                 this->hostRunning);
+}
+
+NamedPipesNativeCommunicator::~NamedPipesNativeCommunicator() {
+    pipes->inputPipe.reset();
+    pipes->outputPipe.reset();
+}
+
+std::size_t NamedPipesNativeCommunicator::readBytes(char* buffer, std::size_t size) {
+    // The output pipe is non-blocking: a read before the host has opened its end would
+    // report the end of the stream. poll waits for bytes, or for the host's end to close
+    // after it was open; while nothing comes, check that the host still runs.
+    bool lastLook = false;
+    for (;;) {
+        pollfd entry{pipes->outputPipe.get(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, lastLook ? 0 : readPollMs);
+        if (ready < 0 && errno != EINTR) return 0;
+        if (ready > 0) {
+            const ssize_t count = ::read(pipes->outputPipe.get(), buffer, size);
+            if (count > 0) return static_cast<std::size_t>(count);
+            if (count == 0) return 0;
+            if (errno != EAGAIN && errno != EINTR) return 0;
+            continue;
+        }
+        if (lastLook) return 0;
+        // Bytes written just before the host ended are still taken.
+        if (ready == 0 && hasEnded(hostRunning)) lastLook = true;
+    }
+}
+
+bool NamedPipesNativeCommunicator::writeBytes(const char* data, std::size_t size) {
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t count =
+            writeWithoutSigpipe(pipes->inputPipe.get(), data + total, size - total);
+        if (count <= 0) return false;
+        total += static_cast<std::size_t>(count);
+    }
+    return true;
+}
