@@ -86,7 +86,9 @@ AllowedSites& AllowedSites::getInstance() {
 AllowedSites::AllowedSites(const std::string& path) {
     const std::string content = readWholeFile(path);
     rapidjson::Document document;
-    document.Parse(content.data(), content.size());
+    // The text as one string: parsed so, a leading byte-order mark is an error, as any
+    // other byte that standard JSON does not allow there.
+    document.Parse(content.c_str());
     if (document.HasParseError() || !document.IsObject()) return;
     const auto member = document.FindMember("allowed_sites");
     if (member == document.MemberEnd() || !member->value.IsArray()) return;
