@@ -254,8 +254,8 @@ protected:
         library.reset();
         // Hosts this test started and that are still around.
         for (const pid_t pid : children()) {
-            if (commandLine(pid).empty() || commandLine(pid)[0] == install.file("tarn-signing") ||
-                processState(pid) == 'Z') {
+            const std::vector<std::string> command = commandLine(pid);
+            if (command.empty() || command[0] == install.file("tarn-signing")) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, nullptr, 0);
             }
