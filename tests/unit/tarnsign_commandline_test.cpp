@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "commandline.h"
+#include "filepath.h"
+
+namespace {
+
+std::vector<std::string> words(std::initializer_list<const char*> list) {
+    return std::vector<std::string>(list.begin(), list.end());
+}
+
+TEST(TarnSignCommandLine, SignWithEveryOption) {
+    const CommandLine line = CommandLine::parse(words(
+        {"sign", "--name",  "Sam",       "--email",        "s@x",        "--abn",  "1",     "--aki",
+         "aa",   "--aki",   "bb",        "--algorithm",    "RSA_SHA512", "a.xml",  "b.xml", "-o",
+         "out",  "--stdio", "--verbose", "--idle-timeout", "5000",       "--host", "/opt/h"}));
+    EXPECT_EQ(line.command, CommandLine::Command::sign);
+    EXPECT_EQ(line.name, "Sam");
+    EXPECT_EQ(line.email, "s@x");
+    EXPECT_EQ(line.abn, "1");
+    EXPECT_EQ(line.akis, words({"aa", "bb"}));
+    EXPECT_EQ(line.algorithm, "RSA_SHA512");
+    EXPECT_EQ(line.files, words({"a.xml", "b.xml"}));
+    EXPECT_EQ(line.outputFolder, "out");
+    EXPECT_EQ(line.transport, CommandLine::Transport::standardStreams);
+    EXPECT_TRUE(line.verbose);
+    EXPECT_EQ(line.idleTimeoutMs, 5000);
+    EXPECT_EQ(line.hostPath, "/opt/h");
+}
+
+TEST(TarnSignCommandLine, VersionWithAndWithoutUserDetails) {
+    EXPECT_FALSE(CommandLine::parse(words({"version"})).hasUserDetails());
+    EXPECT_TRUE(CommandLine::parse(words({"version", "--aki", "aa"})).hasUserDetails());
+    EXPECT_EQ(CommandLine::parse(words({"version", "--named-pipes"})).transport,
+              CommandLine::Transport::namedPipes);
+    EXPECT_EQ(CommandLine::parse(words({})).command, CommandLine::Command::help);
+}
+
+TEST(TarnSignCommandLine, MistakesAreUsageErrors) {
+    const std::vector<std::vector<std::string>> rows = {
+        words({"frobnicate"}),
+        words({"sign", "--name", "n", "--email", "e", "--abn", "a", "x.xml"}),       // no --aki
+        words({"sign", "--name", "n", "--email", "e", "--abn", "a", "--aki", "k"}),  // no file
+        words({"version", "--name"}),                                                // no value
+        words({"version", "--bogus"}),
+        words({"version", "file.xml"}),
+        words({"version", "--algorithm", "RSA_SHA1"}),
+        words({"raw", "a.json", "b.json"}),
+        words({"version", "--idle-timeout", "soon"}),
+        words({"version", "--idle-timeout", "-5"}),
+    };
+    for (const auto& row : rows) {
+        std::string joined;
+        for (const auto& w : row) joined += w + " ";
+        EXPECT_THROW(CommandLine::parse(row), UsageError) << joined;
+    }
+}
+
+TEST(TarnSignFilePath, SignedOutputGoesBesideTheInputOrIntoTheFolder) {
+    const struct {
+        const char* input;
+        const char* folder;
+        const char* expected;
+    } rows[] = {
+        {"docs/a.xml", "", "docs/a.signed.xml"},  {"a.xml", "", "a.signed.xml"},
+        {"docs/noext", "", "docs/noext.signed"},  {"docs/a.xml", "out", "out/a.xml"},
+        {"/abs/b.xml", "/tmp/o", "/tmp/o/b.xml"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(filepath::signedOutputPath(row.input, row.folder), row.expected) << row.input;
+    }
+}
+
+}  // namespace
