@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-#include "framelimits.h"
-#include "idletimer.h"
-#include "invalidargumentexception.h"
+#include "requestframe.h"
 #include "standardstreams.h"
 #include "technicalexception.h"
 
@@ -18,13 +16,6 @@ log4cplus::Logger& logger() {
     return instance;
 }
 
-constexpr int pollIntervalMs = 100;
-
-std::uint32_t decodeLength(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 }  // namespace
 
 IOCommunicator::IOCommunicator() {
@@ -32,19 +23,7 @@ IOCommunicator::IOCommunicator() {
 }
 
 std::string IOCommunicator::readMessage() const {
-    IdleTimer& timer = IdleTimer::getInstance();
-    timer.start();
-    // A request already waiting is taken before the timer is consulted.
-    while (!standardstreams::inputPending(0)) {
-        if (timer.hasExpired()) {
-            timer.stop();
-            LOG4CPLUS_INFO(logger(), "Idle timeout expired");
-            return std::string();
-        }
-        standardstreams::inputPending(pollIntervalMs);
-    }
-    timer.stop();
-    LOG4CPLUS_INFO(logger(), "Received request message");
+    if (!RequestFrame::awaitRequest(standardstreams::inputPending, logger())) return std::string();
 
     unsigned char lengthBytes[4] = {0, 0, 0, 0};
     const std::size_t lengthRead =
@@ -59,13 +38,9 @@ std::string IOCommunicator::readMessage() const {
                                       << lengthRead << ", expected=" << sizeof lengthBytes);
         throw TechnicalException("Error occurred reading request message length");
     }
-    const std::uint32_t length = decodeLength(lengthBytes);
+    const std::uint32_t length = RequestFrame::decodeLength(lengthBytes);
     LOG4CPLUS_INFO(logger(), "Request message length = " << length);
-    if (length > maximumRequestLength) {
-        LOG4CPLUS_ERROR(logger(),
-                        "Request message length is greater than " << maximumRequestLength);
-        throw InvalidArgumentException("Invalid request message length " + std::to_string(length));
-    }
+    RequestFrame::checkLength(length, logger());
 
     std::string message(length, '\0');
     if (length > 0) {
@@ -85,12 +60,9 @@ void IOCommunicator::sendMessage(const std::string& message) const {
     LOG4CPLUS_INFO(logger(), "Response message length = " << message.size());
     LOG4CPLUS_DEBUG(logger(), "Response message = " << message);
 
-    const auto size = static_cast<std::uint32_t>(message.size());
-    const char lengthBytes[4] = {
-        static_cast<char>(size & 0xff), static_cast<char>(size >> 8 & 0xff),
-        static_cast<char>(size >> 16 & 0xff), static_cast<char>(size >> 24 & 0xff)};
+    const auto lengthBytes = RequestFrame::encodeLength(message.size());
     int errorCode = 0;
-    if (!standardstreams::writeOutput(lengthBytes, sizeof lengthBytes, errorCode) ||
+    if (!standardstreams::writeOutput(lengthBytes.data(), lengthBytes.size(), errorCode) ||
         !standardstreams::writeOutput(message.data(), message.size(), errorCode)) {
         // The parent has gone; the next read sees the end of input and ends the host.
         LOG4CPLUS_WARN(

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <thread>
 
-#include "framelimits.h"
 #include "hostpipes.h"
-#include "idletimer.h"
-#include "invalidargumentexception.h"
 #include "pipename.h"
+#include "requestframe.h"
 #include "technicalexception.h"
 
 namespace {
@@ -22,7 +20,6 @@ log4cplus::Logger& logger() {
     return instance;
 }
 
-constexpr int pollIntervalMs = 100;
 constexpr std::size_t chunkSize = 4096;
 constexpr auto brokenPipeDelay = std::chrono::milliseconds(1000);
 
@@ -38,11 +35,6 @@ void setUp(const char* failureText, Step step) {
                         failureText << ". System error code = " << e.getSystemErrorCode());
         throw TechnicalException(failureText);
     }
-}
-
-std::uint32_t decodeLength(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 // Reads until size bytes arrived or the input ended; returns the count.
@@ -90,19 +82,8 @@ NamedPipesCommunicator::NamedPipesCommunicator()
 NamedPipesCommunicator::~NamedPipesCommunicator() = default;
 
 std::string NamedPipesCommunicator::readMessage() const {
-    IdleTimer& timer = IdleTimer::getInstance();
-    timer.start();
-    // A request already waiting is taken before the timer is consulted.
-    while (!pipes->waitForInput(0)) {
-        if (timer.hasExpired()) {
-            timer.stop();
-            LOG4CPLUS_INFO(logger(), "Idle timeout expired");
-            return std::string();
-        }
-        pipes->waitForInput(pollIntervalMs);
-    }
-    timer.stop();
-    LOG4CPLUS_INFO(logger(), "Received request message");
+    const auto pending = [this](int timeoutMs) { return pipes->waitForInput(timeoutMs); };
+    if (!RequestFrame::awaitRequest(pending, logger())) return std::string();
 
     unsigned char lengthBytes[4] = {0, 0, 0, 0};
     std::size_t lengthRead = 0;
@@ -125,13 +106,9 @@ std::string NamedPipesCommunicator::readMessage() const {
                                       << lengthRead << ", expected=" << sizeof lengthBytes);
         throw TechnicalException("Error occurred reading request message length");
     }
-    const std::uint32_t length = decodeLength(lengthBytes);
+    const std::uint32_t length = RequestFrame::decodeLength(lengthBytes);
     LOG4CPLUS_INFO(logger(), "Request message length = " << length);
-    if (length > maximumRequestLength) {
-        LOG4CPLUS_ERROR(logger(),
-                        "Request message length is greater than " << maximumRequestLength);
-        throw InvalidArgumentException("Invalid request message length " + std::to_string(length));
-    }
+    RequestFrame::checkLength(length, logger());
     if (length == 0) {
         // An empty frame: the parent has nothing more to ask.
         LOG4CPLUS_INFO(logger(), "Empty request message");
@@ -167,16 +144,14 @@ void NamedPipesCommunicator::sendMessage(const std::string& message) const {
     LOG4CPLUS_INFO(logger(), "Response message length = " << message.size());
     LOG4CPLUS_DEBUG(logger(), "Response message = " << message);
 
-    const auto size = static_cast<std::uint32_t>(message.size());
-    const char lengthBytes[4] = {
-        static_cast<char>(size & 0xff), static_cast<char>(size >> 8 & 0xff),
-        static_cast<char>(size >> 16 & 0xff), static_cast<char>(size >> 24 & 0xff)};
+    const auto lengthBytes = RequestFrame::encodeLength(message.size());
     int errorCode = 0;
-    const std::size_t lengthWritten = writeAll(*pipes, lengthBytes, sizeof lengthBytes, errorCode);
-    if (lengthWritten != sizeof lengthBytes) {
+    const std::size_t lengthWritten =
+        writeAll(*pipes, lengthBytes.data(), lengthBytes.size(), errorCode);
+    if (lengthWritten != lengthBytes.size()) {
         LOG4CPLUS_INFO(
             logger(), "Error occurred writing response message length to output pipe, bytesWritten="
-                          << lengthWritten << ", expected=" << sizeof lengthBytes);
+                          << lengthWritten << ", expected=" << lengthBytes.size());
         throw TechnicalException("Error occurred writing response message length to output pipe");
     }
 
