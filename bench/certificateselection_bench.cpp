@@ -17,16 +17,6 @@ namespace {
 const int kCertificates = 1000;
 const int kAuthorities = 10;
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 std::string userName(int i) {
     return "Bench User " + std::to_string(i % 100);
 }
@@ -61,7 +51,7 @@ public:
         details.email = "user7@example.com";
         details.abn = "51824753556";
         for (int a = kAuthorities - 1; a >= kAuthorities - 3; --a)
-            details.aki.push_back(hex(testAki(a)));
+            details.aki.push_back(hexText(testAki(a)));
         return details;
     }
 

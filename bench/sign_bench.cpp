@@ -18,19 +18,9 @@ namespace {
 const char kName[] = "Bench Signer";
 const char kEmail[] = "bench@example.com";
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 std::string request(const std::vector<std::string>& documents, const std::string& abn) {
     jsonxx::Array aki;
-    aki << hex(defaultAki());
+    aki << hexText(defaultAki());
     jsonxx::Object details;
     details << "name" << kName << "email" << kEmail << "abn" << abn << "aki" << aki;
     jsonxx::Array data;

@@ -20,16 +20,6 @@ const char kName[] = "Jo Citizen";
 const char kEmail[] = "jo.citizen@example.com";
 const char kAbn[] = "51824753556";
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 std::string upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -144,10 +134,10 @@ TEST_F(CertificateSelectionTest, SelectsTheMatchingCertificateAndDescribesIt) {
     CertificateSpec spec = userCertificate("only", 0x2a);
     spec.notAfter = 1935817689;  // 2031-05-06T07:08:09Z
     store.add(spec);
-    const jsonxx::Object response = version(details({hex(defaultAki())}));
+    const jsonxx::Object response = version(details({hexText(defaultAki())}));
     expectSelected(response, "42");
     EXPECT_EQ(text(response, "cert_expiry"), "2031-05-06T07:08:09.000Z");
-    EXPECT_EQ(text(response, "cert_issuer"), "Tarn Test CA " + hex(defaultAki()).substr(0, 8));
+    EXPECT_EQ(text(response, "cert_issuer"), "Tarn Test CA " + hexText(defaultAki()).substr(0, 8));
     for (const char* member :
          {"major", "minor", "release", "build", "version", "os", "os_type", "install_location"}) {
         EXPECT_TRUE(response.has<jsonxx::String>(member)) << member;
@@ -165,12 +155,13 @@ TEST_F(CertificateSelectionTest, FirstAkiOfTheListDecidesEvenAgainstALaterExpiry
     store.add(first);
     store.add(second);
     auto host = startHost();
-    expectSelected(version(*host, details({hex(testAki(1)), hex(testAki(2))})), "1");
-    expectSelected(version(*host, details({hex(testAki(2)), hex(testAki(1))})), "2");
+    expectSelected(version(*host, details({hexText(testAki(1)), hexText(testAki(2))})), "1");
+    expectSelected(version(*host, details({hexText(testAki(2)), hexText(testAki(1))})), "2");
     // Only the second AKI of the list belongs to a candidate: it decides.
-    expectSelected(version(*host, details({hex(testAki(3)), hex(testAki(2)), hex(testAki(1))})),
-                   "2");
-    expectNotFound(version(*host, details({hex(testAki(3))})));
+    expectSelected(
+        version(*host, details({hexText(testAki(3)), hexText(testAki(2)), hexText(testAki(1))})),
+        "2");
+    expectNotFound(version(*host, details({hexText(testAki(3))})));
 }
 
 TEST_F(CertificateSelectionTest, LatestExpiryWinsWithinTheDecidingAki) {
@@ -190,8 +181,8 @@ TEST_F(CertificateSelectionTest, LatestExpiryWinsWithinTheDecidingAki) {
         store.add(spec);
     }
     auto host = startHost();
-    expectSelected(version(*host, details({hex(testAki(1)), hex(testAki(2))})), "2");
-    expectSelected(version(*host, details({hex(testAki(2))})), "4");
+    expectSelected(version(*host, details({hexText(testAki(1)), hexText(testAki(2))})), "2");
+    expectSelected(version(*host, details({hexText(testAki(2))})), "4");
 }
 
 TEST_F(CertificateSelectionTest, EqualExpiryFallsBackToStoreOrder) {
@@ -212,13 +203,13 @@ TEST_F(CertificateSelectionTest, EqualExpiryFallsBackToStoreOrder) {
     earlier.notAfter = notAfter - 86400;
     store.add(earlier);
     for (int run = 0; run < 2; ++run) {
-        expectSelected(version(details({hex(defaultAki())})), serialOf[order.front()]);
+        expectSelected(version(details({hexText(defaultAki())})), serialOf[order.front()]);
     }
 }
 
 TEST_F(CertificateSelectionTest, AkiIsComparedAsLowerCaseHexWithoutSeparators) {
     store.add(userCertificate("only", 7));
-    const std::string aki = hex(defaultAki());
+    const std::string aki = hexText(defaultAki());
     std::string withColons;
     std::string withSpaces;
     for (std::size_t i = 0; i < aki.size(); i += 2) {
@@ -256,7 +247,7 @@ TEST_F(CertificateSelectionTest, EmailIgnoresCaseNameDoesNot) {
     spec.commonName = "Jo Citizen";
     spec.emailAltNames = {"Jo.Citizen@Example.COM"};
     store.add(spec);
-    const std::string aki = hex(defaultAki());
+    const std::string aki = hexText(defaultAki());
     const struct {
         std::string name;
         std::string email;
@@ -339,7 +330,7 @@ TEST_F(CertificateSelectionTest, NameAndEmailComeFromTheirFirstSource) {
     }
     auto host = startHost();
     serial = 30;
-    const std::string aki = hex(defaultAki());
+    const std::string aki = hexText(defaultAki());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         expectSelected(version(*host, details(row.requestName, row.requestEmail, kAbn, {aki})),
@@ -379,7 +370,7 @@ TEST_F(CertificateSelectionTest, UnusableCertificatesAreNeverCandidates) {
         store.add(spec);
     }
     auto host = startHost();
-    const std::vector<std::string> akis = {hex(defaultAki()), "", "00000000"};
+    const std::vector<std::string> akis = {hexText(defaultAki()), "", "00000000"};
     expectNotFound(version(*host, details(akis)));
 
     // Next to them, a usable certificate that expires much earlier is chosen.
@@ -397,14 +388,14 @@ TEST_F(CertificateSelectionTest, ShortExtensionValuesCompareWhatIsThere) {
     emptyAbn.abn = "";
     store.add(emptyAbn);
     auto host = startHost();
-    expectSelected(version(*host, details(kName, kEmail, "", {hex(defaultAki())})), "61");
-    expectNotFound(version(*host, details(kName, kEmail, kAbn, {hex(defaultAki())})));
+    expectSelected(version(*host, details(kName, kEmail, "", {hexText(defaultAki())})), "61");
+    expectNotFound(version(*host, details(kName, kEmail, kAbn, {hexText(defaultAki())})));
 }
 
 TEST_F(CertificateSelectionTest, SameDetailsReuseTheSelectionWithoutSearching) {
     store.add(userCertificate("only", 70));
     auto host = startHost();
-    const std::string aki = hex(defaultAki());
+    const std::string aki = hexText(defaultAki());
     expectSelected(version(*host, details({aki}), true), "70");
     expectSelected(version(*host, details({aki}), true), "70");
     // The e-mail address and the AKI list are compared without regard to case.
@@ -418,19 +409,19 @@ TEST_F(CertificateSelectionTest, SameDetailsReuseTheSelectionWithoutSearching) {
 TEST_F(CertificateSelectionTest, SelectionLogsItsStepsInVerboseMode) {
     store.add(userCertificate("only", 71));
     auto host = startHost();
-    expectSelected(version(*host, details({"ff", hex(defaultAki())}), true), "71");
+    expectSelected(version(*host, details({"ff", hexText(defaultAki())}), true), "71");
     const std::string text = log();
     const std::vector<std::string> lines = {
         "DEBUG CertificateSelection - Request name = Jo Citizen",
         "DEBUG CertificateSelection - Request email = jo.citizen@example.com",
         "DEBUG CertificateSelection - Request ABN = 51824753556",
-        "DEBUG CertificateSelection - Request AKI list = ff, " + hex(defaultAki()),
+        "DEBUG CertificateSelection - Request AKI list = ff, " + hexText(defaultAki()),
         "INFO  CertificateSelection - Finding signing certificate in system certificate store",
         "DEBUG CertificateSelection - Certificate name = Jo Citizen",
         "DEBUG CertificateSelection - Certificate email = jo.citizen@example.com",
         "DEBUG CertificateSelection - Certificate ABN = 51824753556",
         "DEBUG CertificateSelection - Key usage includes Digital Signature = true",
-        "DEBUG CertificateSelection - Certificate AKI = " + hex(defaultAki()),
+        "DEBUG CertificateSelection - Certificate AKI = " + hexText(defaultAki()),
         "INFO  CertificateSelection - Found certificate match",
         "DEBUG CertificateSelection - Certificate serial number (hex) = 47",
         "DEBUG CertificateSelection - Base64 encoded certificate = ",
@@ -445,9 +436,9 @@ TEST_F(CertificateSelectionTest, SelectionLogsItsStepsInVerboseMode) {
 TEST_F(CertificateSelectionTest, AfterAFailedSearchTheSameDetailsSearchAgain) {
     store.add(userCertificate("only", 72));
     auto host = startHost();
-    const jsonxx::Object found = details({hex(defaultAki())});
+    const jsonxx::Object found = details({hexText(defaultAki())});
     expectSelected(version(*host, found, true), "72");
-    expectNotFound(version(*host, details({hex(testAki(5))}), true));
+    expectNotFound(version(*host, details({hexText(testAki(5))}), true));
     expectSelected(version(*host, found, true), "72");
     const std::string text = log();
     EXPECT_EQ(count(text, "Finding signing certificate in system certificate store"), 3) << text;
@@ -477,12 +468,12 @@ TEST_F(CertificateSelectionTest, ExpiredSelectionIsAnsweredWithAllMembers) {
     expired.notAfter = now - 86400;
     store.add(expired);
     auto host = startHost();
-    const jsonxx::Object response = version(*host, details({hex(defaultAki())}));
+    const jsonxx::Object response = version(*host, details({hexText(defaultAki())}));
     EXPECT_EQ(text(response, "result"), "error");
     EXPECT_EQ(errorCode(response), 107);
     EXPECT_EQ(text(response, "error_message"), "Certificate expired");
     EXPECT_EQ(text(response, "cert_serial"), "74");
-    EXPECT_EQ(text(response, "cert_issuer"), "Tarn Test CA " + hex(defaultAki()).substr(0, 8));
+    EXPECT_EQ(text(response, "cert_issuer"), "Tarn Test CA " + hexText(defaultAki()).substr(0, 8));
     EXPECT_TRUE(matchesPattern(text(response, "cert_expiry"), "dddd-dd-ddTdd:dd:dd.000Z"))
         << text(response, "cert_expiry");
     for (const char* member :
@@ -496,7 +487,8 @@ TEST_F(CertificateSelectionTest, ExpiredSelectionIsAnsweredWithAllMembers) {
     future.notAfter = now + 90 * 86400;
     store.add(future);
     host = startHost();
-    expectSelected(version(*host, details("Future User", kEmail, kAbn, {hex(defaultAki())})), "75");
+    expectSelected(version(*host, details("Future User", kEmail, kAbn, {hexText(defaultAki())})),
+                   "75");
 }
 
 TEST_F(CertificateSelectionTest, SerialNumberAndExpiryTexts) {
@@ -538,7 +530,7 @@ TEST_F(CertificateSelectionTest, SerialNumberAndExpiryTexts) {
         SCOPED_TRACE(row.decimal);
         const jsonxx::Object response = version(
             *host,
-            details("Serial User " + std::to_string(index), kEmail, kAbn, {hex(defaultAki())}));
+            details("Serial User " + std::to_string(index), kEmail, kAbn, {hexText(defaultAki())}));
         expectSelected(response, row.decimal);
         EXPECT_EQ(text(response, "cert_expiry"), times[index % 3].text);
         ++index;
@@ -589,7 +581,7 @@ TEST_F(CertificateSelectionTest, UserDetailsOfAnotherKindAreIgnored) {
 TEST_F(CertificateSelectionTest, DatabaseLocation) {
     store.add(userCertificate("only", 78));
     const std::string location = store.path();
-    const jsonxx::Object request = details({hex(defaultAki())});
+    const jsonxx::Object request = details({hexText(defaultAki())});
     // "sql:" in front of the folder is accepted.
     extraEnvironment["TARN_NSS_DB"] = "sql:" + location;
     expectSelected(version(request), "78");
@@ -626,8 +618,8 @@ TEST_F(CertificateSelectionTest, TheDatabaseIsOnlyRead) {
     const std::map<std::string, std::string> before = snapshot(store.path());
     {
         auto host = startHost();
-        expectSelected(version(*host, details({hex(defaultAki())})), "80");
-        expectNotFound(version(*host, details({hex(testAki(4))})));
+        expectSelected(version(*host, details({hexText(defaultAki())})), "80");
+        expectNotFound(version(*host, details({hexText(testAki(4))})));
         host->closeInput();
         EXPECT_EQ(host->waitExit(), 0);
     }
@@ -641,7 +633,7 @@ TEST_F(CertificateSelectionTest, DefaultDatabaseIsInTheHomeFolder) {
     HostProcess::Options options;
     options.environment = hostEnvironment(home.path());
     HostProcess host(options);
-    expectSelected(version(host, details({hex(defaultAki())})), "79");
+    expectSelected(version(host, details({hexText(defaultAki())})), "79");
 }
 
 }  // namespace

@@ -42,19 +42,9 @@ const char kRichDocument[] =
 const char kSmallDocument[] =
     "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 jsonxx::Object userDetails() {
     jsonxx::Array aki;
-    aki << hex(defaultAki());
+    aki << hexText(defaultAki());
     jsonxx::Object details;
     details << "name" << kName << "email" << kEmail << "abn" << kAbn << "aki" << aki;
     return details;

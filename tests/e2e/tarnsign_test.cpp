@@ -16,16 +16,6 @@ const char kName[] = "Casey Client";
 const char kEmail[] = "casey.client@example.com";
 const char kAbn[] = "53004085616";
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 class TarnSignTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,8 +40,9 @@ protected:
     }
 
     std::vector<std::string> signArguments(std::vector<std::string> rest) {
-        std::vector<std::string> arguments = {"sign",  "--name", kName,   "--email",        kEmail,
-                                              "--abn", kAbn,     "--aki", hex(defaultAki())};
+        std::vector<std::string> arguments = {"sign",    "--name", kName,
+                                              "--email", kEmail,   "--abn",
+                                              kAbn,      "--aki",  hexText(defaultAki())};
         arguments.insert(arguments.end(), rest.begin(), rest.end());
         return arguments;
     }

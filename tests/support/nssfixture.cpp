@@ -78,16 +78,6 @@ EVP_PKEY* foreignKey() {
     return key.get();
 }
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 Bytes derOf(X509* certificate) {
     unsigned char* data = nullptr;
     const int length = i2d_X509(certificate, &data);
@@ -174,7 +164,7 @@ void setValidity(X509* certificate, std::int64_t notBefore, std::int64_t notAfte
 }
 
 std::string caName(const Bytes& keyId) {
-    return "Tarn Test CA " + hex(keyId).substr(0, 8);
+    return "Tarn Test CA " + hexText(keyId).substr(0, 8);
 }
 
 // The CA certificate for a key identifier, made once per process.
@@ -397,7 +387,7 @@ void NssFixture::importQueued() {
 }
 
 std::string NssFixture::caPemPath(const Bytes& aki) {
-    const std::string pemPath = folder_ + "/ca-" + hex(aki).substr(0, 8) + ".pem";
+    const std::string pemPath = folder_ + "/ca-" + hexText(aki).substr(0, 8) + ".pem";
     writePem(pemPath, pemOf(caCertificate(aki)));
     return pemPath;
 }
@@ -431,4 +421,14 @@ std::vector<std::string> NssFixture::storeOrder() {
     }
     NSS_ShutdownContext(context);
     return labels;
+}
+
+std::string hexText(const Bytes& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
 }

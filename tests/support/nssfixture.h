@@ -30,6 +30,9 @@ constexpr std::uint8_t keyEncipherment = 0x20;
 constexpr std::uint8_t dataEncipherment = 0x10;
 }  // namespace keyusage
 
+// Lower-case hexadecimal digits of the bytes, the form in which requests carry AKIs.
+std::string hexText(const Bytes& bytes);
+
 // The key identifier of the default test CA (20 bytes).
 Bytes defaultAki();
 // 20 bytes of key identifier made from a small number, for tests that need several CAs.

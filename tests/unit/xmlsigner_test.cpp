@@ -32,16 +32,6 @@ const char kDocument[] =
     "<r:Root xmlns:r=\"urn:r\" xmlns:q=\"urn:q\"><CounterpartData q:a=\"1\">caf\xe9<!-- c -->"
     "</CounterpartData><Mid/><RenderedData><q:p>text</q:p></RenderedData></r:Root>";
 
-std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
-
 // One NSS database for the whole suite: NSS is initialised once per process.
 class XMLSignerTest : public ::testing::Test {
 protected:
@@ -56,7 +46,7 @@ protected:
         setenv("TARN_NSS_DB", store->path().c_str(), 1);
         XMLSigner::getInstance().initialise(XMLSigner::RSA_SHA256);
         jsonxx::Array aki;
-        aki << hex(defaultAki());
+        aki << hexText(defaultAki());
         jsonxx::Object details;
         details << "name"
                 << "Una Unit"
