@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "framestream.h"
 #include "hostprocess.h"
 
 namespace {
@@ -69,30 +70,8 @@ bool FifoClient::sendFrame(const std::string& body) {
     return sendRaw(encodeFrame(body));
 }
 
-bool FifoClient::readExactly(char* buffer, std::size_t size, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::size_t total = 0;
-    while (total < size) {
-        pollfd entry{output, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, remainingMs(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t got = ::read(output, buffer + total, size - total);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) return false;
-        total += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 std::optional<std::string> FifoClient::receiveFrame(int timeoutMs) {
-    unsigned char lengthBytes[4];
-    if (!readExactly(reinterpret_cast<char*>(lengthBytes), 4, timeoutMs)) return std::nullopt;
-    const std::uint32_t length = lengthBytes[0] | lengthBytes[1] << 8 | lengthBytes[2] << 16 |
-                                 static_cast<std::uint32_t>(lengthBytes[3]) << 24;
-    std::string body(length, '\0');
-    if (length > 0 && !readExactly(&body[0], length, timeoutMs)) return std::nullopt;
-    return body;
+    return framestream::readFrame(output, timeoutMs);
 }
 
 bool FifoClient::outputEnds(int timeoutMs) {

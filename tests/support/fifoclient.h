@@ -24,8 +24,6 @@ public:
     void closeInput();
 
 private:
-    bool readExactly(char* buffer, std::size_t size, int timeoutMs);
-
     int input = -1;
     int output = -1;
 };

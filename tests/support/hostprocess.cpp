@@ -25,16 +25,6 @@ int remainingMs(Clock::time_point deadline) {
 
 }  // namespace
 
-std::string encodeFrame(const std::string& body) {
-    const auto size = static_cast<std::uint32_t>(body.size());
-    std::string frame;
-    frame.reserve(body.size() + 4);
-    for (int shift = 0; shift < 32; shift += 8)
-        frame.push_back(static_cast<char>(size >> shift & 0xff));
-    frame += body;
-    return frame;
-}
-
 std::map<std::string, std::string> hostEnvironment(const std::string& home) {
     std::map<std::string, std::string> environment;
     environment["HOME"] = home;
@@ -111,30 +101,8 @@ bool HostProcess::sendRaw(const std::string& bytes) {
     return true;
 }
 
-bool HostProcess::readExactly(char* buffer, std::size_t size, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::size_t total = 0;
-    while (total < size) {
-        pollfd fd{output, POLLIN, 0};
-        const int ready = poll(&fd, 1, remainingMs(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t got = read(output, buffer + total, size - total);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        total += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 std::optional<std::string> HostProcess::receiveFrame(int timeoutMs) {
-    unsigned char lengthBytes[4];
-    if (!readExactly(reinterpret_cast<char*>(lengthBytes), 4, timeoutMs)) return std::nullopt;
-    const std::uint32_t length = lengthBytes[0] | lengthBytes[1] << 8 | lengthBytes[2] << 16 |
-                                 static_cast<std::uint32_t>(lengthBytes[3]) << 24;
-    std::string body(length, '\0');
-    if (length > 0 && !readExactly(&body[0], length, timeoutMs)) return std::nullopt;
-    return body;
+    return framestream::readFrame(output, timeoutMs);
 }
 
 std::string HostProcess::readAllOutput(int timeoutMs) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Encodes one frame: 4 little-endian length bytes, then the body.
-std::string encodeFrame(const std::string& body);
+#include "framestream.h"
+
+using framestream::encodeFrame;
 
 // The real host binary started as a child with pipes on its standard input and output,
 // as a parent process would start it. Standard error goes to a file of the test's.
@@ -42,8 +43,6 @@ public:
     std::optional<std::string> request(const std::string& body, int timeoutMs = 30000);
 
 private:
-    bool readExactly(char* buffer, std::size_t size, int timeoutMs);
-
     pid_t child = -1;
     int input = -1;   // our write end of the child's standard input
     int output = -1;  // our read end of the child's standard output
