@@ -1,6 +1,7 @@
 #include "loggingsetup.h"
 
 #include <log4cplus/fileappender.h>
+#include <log4cplus/helpers/loglog.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/layout.h>
 #include <log4cplus/logger.h>
@@ -33,10 +34,13 @@ std::string LoggingSetup::getLogFilePath() {
 }
 
 void LoggingSetup::initialise() {
-    const std::string path = getLogFilePath();
-    if (path.empty()) return;
     // The library stays initialised until the process ends.
     static log4cplus::Initializer libraryInitializer;
+    // The library's own complaints (an unwritable log file, say) would go to standard
+    // error, which a parent may have joined to the response stream.
+    log4cplus::helpers::LogLog::getLogLog()->setQuietMode(true);
+    const std::string path = getLogFilePath();
+    if (path.empty()) return;
     configureFileLogging(path);
     log4cplus::Logger::getRoot().setLogLevel(log4cplus::INFO_LOG_LEVEL);
 }

@@ -156,6 +156,20 @@ TEST_F(HostStdio, OnlyTheFirstArgumentStartingWithSlashNpSelectsNamedPipes) {
     }
 }
 
+// A parent may join the host's standard error to its output: nothing but frames may appear
+// there, even when the log file cannot be written.
+TEST_F(HostStdio, OutputHoldsOnlyFramesEvenWhenTheLogCannotBeWritten) {
+    HostProcess::Options o = options();
+    o.environment["HOME"] = home.file("no-such-folder");
+    o.environment["TARN_VERBOSE_LOGGING"] = "ON";
+    o.standardErrorOnOutput = true;
+    HostProcess host(o);
+    EXPECT_EQ(host.request(R"({"type":"version"})"), versionResponse());
+    EXPECT_EQ(host.request(R"({"type":"nope"})"), errorResponse(101, "Unknown request type"));
+    EXPECT_EQ(host.waitExit(), 1);
+    EXPECT_EQ(host.readAllOutput(), "");
+}
+
 // The log file: its place, line layout, first and last lines.
 TEST_F(HostStdio, LogLinesFollowTheLayout) {
     HostProcess host(options());

@@ -340,6 +340,20 @@ TEST_P(PluginTransport, AllowedSiteGetsTheHostsAnswerFromOneReusedHost) {
     EXPECT_EQ(onlyHost(), host);
 }
 
+// Whatever the host (or a library in it) writes to its standard error never reaches the
+// response stream: the page still gets exactly the host's answer.
+TEST_P(PluginTransport, HostDiagnosticsOnStandardErrorNeverReachThePage) {
+    fs::rename(install.file("tarn-signing"), install.file("tarn-signing.real"));
+    writeFile(install.file("tarn-signing"),
+              "#!/bin/bash\n"
+              "echo 'diagnostic text on standard error' >&2\n"
+              "exec -a \"$0\" \"$0.real\" \"$@\"\n");
+    fs::permissions(install.file("tarn-signing"), fs::perms::owner_all);
+    load();
+    EXPECT_EQ(call(allowedUrl), versionAnswer());
+    EXPECT_EQ(call(allowedUrl), versionAnswer());
+}
+
 TEST_P(PluginTransport, RefusedSiteEndsTheHostThatAnAllowedCallStarted) {
     load();
     ASSERT_EQ(call(allowedUrl), versionAnswer());

@@ -45,6 +45,9 @@ HostProcess::HostProcess(const Options& options) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    if (options.standardErrorOnOutput) {
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDERR_FILENO);
+    }
 
     const std::string executable =
         options.executable.empty() ? TARN_SIGNING_PATH : options.executable;

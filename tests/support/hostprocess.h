@@ -19,6 +19,7 @@ public:
         std::vector<std::string> arguments;              // after the program name
         std::map<std::string, std::string> environment;  // the whole environment of the child
         std::string executable;                          // default: the built tarn-signing
+        bool standardErrorOnOutput = false;              // join standard error to standard output
     };
 
     explicit HostProcess(const Options& options);

@@ -69,8 +69,10 @@ IONativeCommunicator::~IONativeCommunicator() {
 }
 
 std::shared_ptr<NativeProcess> IONativeCommunicator::startHost(const std::string& path) {
-    auto process = spawnHost(path, {}, pipes->childStdinRead.get(), pipes->childStdoutWrite.get(),
-                             pipes->childStdoutWrite.get());
+    // Standard error goes nowhere: on the response pipe, any diagnostic text of the host
+    // (or of a library it uses) would be read as frame bytes and break the stream.
+    auto process =
+        spawnHost(path, {}, pipes->childStdinRead.get(), pipes->childStdoutWrite.get(), -1);
     // The host holds its ends now; ours would hide its end from us.
     pipes->childStdinRead.reset();
     pipes->childStdoutWrite.reset();
