@@ -123,6 +123,15 @@ TEST_F(TarnSignTest, RawSendsTheRequestAsItStands) {
     EXPECT_EQ(refused.err, "tarn-sign: error 101: Unknown request type\n");
 }
 
+TEST_F(TarnSignTest, SignedCopyNeverReplacesItsInput) {
+    const std::string document = "<Doc><CounterpartData/><RenderedData/></Doc>";
+    writeFile(files.file("doc.xml"), document);
+    const ProgramRun run = tarnSign(signArguments({files.file("doc.xml"), "-o", files.path()}));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("would replace it"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(files.file("doc.xml")), document);
+}
+
 TEST_F(TarnSignTest, UsageMistakesExitWithStatusTwo) {
     const ProgramRun run = tarnSign({"sign", "--name", kName});
     EXPECT_EQ(run.status, 2);

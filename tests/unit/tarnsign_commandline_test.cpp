@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "filepath.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -68,6 +69,40 @@ TEST(TarnSignFilePath, SignedOutputGoesBesideTheInputOrIntoTheFolder) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(filepath::signedOutputPath(row.input, row.folder), row.expected) << row.input;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A signed copy never replaces its input, and two copies never share one file.
+TEST(TarnSignFilePath, OutputsThatWouldLoseDataAreRefused) {
+    TempDir folder("tarn-cli-paths");
+    writeFile(folder.file("a.xml"), "<a/>");
+    writeFile(folder.file("b.xml"), "<b/>");
+    const std::string other = folder.file("other");
+    const struct {
+        std::vector<std::string> inputs;
+        std::string outputFolder;
+        bool refused;
+    } rows[] = {
+        {{folder.file("a.xml")}, "", false},
+        {{folder.file("a.xml"), folder.file("b.xml")}, other, false},
+        {{folder.file("a.xml")}, folder.path(), true},
+        {{folder.file("a.xml")}, folder.path() + "/.", true},
+        {{folder.file("a.xml"), folder.file("a.xml")}, other, true},
+        {{folder.file("a.xml"), folder.path() + "/./a.xml"}, "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.inputs.front() + " -> '" + row.outputFolder + "'");
+        if (row.refused) {
+            EXPECT_THROW(filepath::signedOutputPaths(row.inputs, row.outputFolder),
+                         std::invalid_argument);
+        } else {
+            EXPECT_EQ(filepath::signedOutputPaths(row.inputs, row.outputFolder).size(),
+                      row.inputs.size());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 
 namespace filepath {
@@ -19,6 +20,27 @@ std::string signedOutputPath(const std::string& input, const std::string& output
     std::filesystem::path target = source;
     target.replace_filename(source.stem().string() + ".signed" + source.extension().string());
     return target.string();
+}
+
+std::vector<std::string> signedOutputPaths(const std::vector<std::string>& inputs,
+                                           const std::string& outputFolder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> outputs;
+    std::set<std::string> seen;
+    for (const std::string& input : inputs) {
+        const std::string output = signedOutputPath(input, outputFolder);
+        std::error_code ignored;
+        const fs::path normal = fs::weakly_canonical(output, ignored).lexically_normal();
+        if (fs::equivalent(input, output, ignored) ||
+            normal == fs::weakly_canonical(input, ignored).lexically_normal()) {
+            throw std::invalid_argument("the signed copy of " + input + " would replace it");
+        }
+        if (!seen.insert(normal.string()).second) {
+            throw std::invalid_argument("two signed documents would be written to " + output);
+        }
+        outputs.push_back(output);
+    }
+    return outputs;
 }
 
 std::string readAll(const std::string& path) {

@@ -52,6 +52,13 @@ int printAnswer(const std::string& text) {
 }
 
 int signFiles(const CommandLine& line, HostSession& session) {
+    std::vector<std::string> targets;
+    try {
+        targets = filepath::signedOutputPaths(line.files, line.outputFolder);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "tarn-sign: " << e.what() << "; choose another folder with -o\n";
+        return exitUsage;
+    }
     std::vector<std::string> documents;
     for (const std::string& file : line.files) documents.push_back(filepath::readAll(file));
     const std::string text = session.exchange(RequestBuilder(line).sign(documents).json());
@@ -71,7 +78,7 @@ int signFiles(const CommandLine& line, HostSession& session) {
         }
         const std::string xml =
             Base64::decode(signedData.get<jsonxx::Object>(i).get<jsonxx::String>("data"));
-        const std::string target = filepath::signedOutputPath(line.files[i], line.outputFolder);
+        const std::string& target = targets[i];
         filepath::writeAll(target, xml);
         std::cout << "signed " << line.files[i] << " -> " << target << "\n";
     }
