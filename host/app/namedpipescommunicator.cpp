@@ -140,9 +140,7 @@ std::string NamedPipesCommunicator::readMessage() const {
 }
 
 void NamedPipesCommunicator::sendMessage(const std::string& message) const {
-    LOG4CPLUS_INFO(logger(), "Sending response message");
-    LOG4CPLUS_INFO(logger(), "Response message length = " << message.size());
-    LOG4CPLUS_DEBUG(logger(), "Response message = " << message);
+    RequestFrame::logResponse(message, logger());
 
     const auto lengthBytes = RequestFrame::encodeLength(message.size());
     int errorCode = 0;

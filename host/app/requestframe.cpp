@@ -28,6 +28,12 @@ void RequestFrame::checkLength(std::uint32_t length, log4cplus::Logger& logger) 
     throw InvalidArgumentException("Invalid request message length " + std::to_string(length));
 }
 
+void RequestFrame::logResponse(const std::string& message, log4cplus::Logger& logger) {
+    LOG4CPLUS_INFO(logger, "Sending response message");
+    LOG4CPLUS_INFO(logger, "Response message length = " << message.size());
+    LOG4CPLUS_DEBUG(logger, "Response message = " << message);
+}
+
 bool RequestFrame::awaitRequest(const std::function<bool(int)>& pending,
                                 log4cplus::Logger& logger) {
     IdleTimer& timer = IdleTimer::getInstance();

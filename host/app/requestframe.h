@@ -18,6 +18,8 @@ public:
     static std::array<char, 4> encodeLength(std::size_t size);
     // Logs and throws InvalidArgumentException for a length above the limit.
     static void checkLength(std::uint32_t length, log4cplus::Logger& logger);
+    // The log lines before a response is sent.
+    static void logResponse(const std::string& message, log4cplus::Logger& logger);
     // Waits for input with the idle timer running: a request already waiting is taken
     // before the timer is consulted. `pending` tells, waiting at most the given
     // milliseconds, whether input (or its end) is waiting. False when the timer expired.

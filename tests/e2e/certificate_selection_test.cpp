@@ -12,6 +12,7 @@
 #include "hostprocess.h"
 #include "jsonxx.h"
 #include "nssfixture.h"
+#include "responsefields.h"
 #include "tempdir.h"
 
 namespace {
@@ -107,15 +108,8 @@ protected:
     std::map<std::string, std::string> extraEnvironment;
 };
 
-std::string text(const jsonxx::Object& o, const std::string& key) {
-    return o.has<jsonxx::String>(key) ? o.get<jsonxx::String>(key) : "<" + key + " missing>";
-}
-
-int errorCode(const jsonxx::Object& o) {
-    return o.has<jsonxx::Number>("error_code")
-               ? static_cast<int>(o.get<jsonxx::Number>("error_code"))
-               : 0;
-}
+using responsefields::errorCode;
+using responsefields::text;
 
 void expectSelected(const jsonxx::Object& response, const std::string& serial) {
     EXPECT_EQ(text(response, "result"), "ok") << response.json();

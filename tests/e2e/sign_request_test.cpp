@@ -11,6 +11,7 @@
 #include "hostprocess.h"
 #include "jsonxx.h"
 #include "nssfixture.h"
+#include "responsefields.h"
 #include "tempdir.h"
 #include "xmlsecverify.h"
 
@@ -69,15 +70,8 @@ jsonxx::Object signRequest(const std::vector<jsonxx::Object>& documents,
     return request;
 }
 
-std::string text(const jsonxx::Object& o, const std::string& key) {
-    return o.has<jsonxx::String>(key) ? o.get<jsonxx::String>(key) : "<" + key + " missing>";
-}
-
-int errorCode(const jsonxx::Object& o) {
-    return o.has<jsonxx::Number>("error_code")
-               ? static_cast<int>(o.get<jsonxx::Number>("error_code"))
-               : 0;
-}
+using responsefields::errorCode;
+using responsefields::text;
 
 int count(const std::string& text, const std::string& part) {
     int found = 0;

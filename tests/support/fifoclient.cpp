@@ -16,12 +16,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int remainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
+using framestream::remainingMs;
 
 // Non-blocking opens: a write open succeeds once the host holds the read end.
 int openWhenReady(const std::string& path, int flags, Clock::time_point deadline) {

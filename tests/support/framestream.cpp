@@ -9,6 +9,13 @@
 
 namespace framestream {
 
+int remainingMs(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 std::string encodeFrame(const std::string& body) {
     const auto size = static_cast<std::uint32_t>(body.size());
     std::string frame;
@@ -24,10 +31,8 @@ bool readExactly(int fd, char* buffer, std::size_t size, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t total = 0;
     while (total < size) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd entry{fd, POLLIN, 0};
-        const int ready = poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        const int ready = poll(&entry, 1, remainingMs(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
         const ssize_t got = read(fd, buffer + total, size - total);
