@@ -1,11 +1,18 @@
 #pragma once
 
-#include "icommunicator.h"
+#include "framedcommunicator.h"
+#include "standardstreams.h"
 
 // Transport over the process's standard input (requests) and standard output (responses).
-class IOCommunicator : public ICommunicator {
+class IOCommunicator : public FramedCommunicator {
 public:
     IOCommunicator();
-    std::string readMessage() const override;
-    void sendMessage(const std::string& message) const override;
+
+protected:
+    ByteChannel& channel() const override { return streams; }
+    bool inputPending(int timeoutMs) const override;
+    void inputEnded() const override;
+
+private:
+    mutable StandardStreams streams;
 };

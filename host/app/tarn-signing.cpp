@@ -1,6 +1,5 @@
 // The signing host: serves framed JSON requests from its parent until the parent goes
 // away or no request arrives within the idle timeout.
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
 #include <cstring>
@@ -8,6 +7,8 @@
 #include <stdexcept>
 
 #include "certificateselection.h"
+#include "hostloggers.h"
+#include "hostsettings.h"
 #include "icommunicator.h"
 #include "invalidargumentexception.h"
 #include "iocommunicator.h"
@@ -16,15 +17,13 @@
 #include "namedpipescommunicator.h"
 #include "processsetup.h"
 #include "requesthandler.h"
+#include "responsewriteexception.h"
 #include "technicalexception.h"
 #include "xmlsigner.h"
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("TARNSigning");
-    return instance;
-}
+constexpr auto logger = hostloggers::tarnSigning;
 
 bool namedPipesRequested(int argc, char** argv) {
     return argc > 1 && std::strncmp(argv[1], "/np", 3) == 0;
@@ -49,6 +48,17 @@ int removed(int status) {
     return status;
 }
 
+// After a failure that ends the host: answers it over the channel, unless that fails too.
+int answerAndEnd(const BaseException& failure, std::unique_ptr<ICommunicator>& communicator) {
+    try {
+        sendErrorResponse(failure, *communicator);
+    } catch (const std::exception& e) {
+        LOG4CPLUS_ERROR(logger(), "The error response could not be sent: " << e.what());
+    }
+    communicator.reset();
+    return removed(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,25 +74,27 @@ int main(int argc, char** argv) {
         return removed(1);
     }
 
+    HostSettings settings;
     for (;;) {
         try {
             const std::string message = communicator->readMessage();
             if (message.empty()) break;
-            RequestHandler handler(message);
+            RequestHandler handler(message, settings);
             const jsonxx::Object response = handler.handleRequest();
             communicator->sendMessage(response.json());
-        } catch (const InvalidArgumentException& e) {
+        } catch (const ResponseWriteException& e) {
+            // The channel just failed: nothing more is sent over it.
             LOG4CPLUS_ERROR(logger(), e.getErrorMessage());
-            sendErrorResponse(e, *communicator);
             communicator.reset();
             return removed(1);
+        } catch (const InvalidArgumentException& e) {
+            LOG4CPLUS_ERROR(logger(), e.getErrorMessage());
+            return answerAndEnd(e, communicator);
         } catch (const std::exception& e) {
             // Transport failures and anything unexpected: answered as a technical
             // failure over the same channel, then the host ends.
             LOG4CPLUS_ERROR(logger(), e.what());
-            sendErrorResponse(TechnicalException(e.what()), *communicator);
-            communicator.reset();
-            return removed(1);
+            return answerAndEnd(TechnicalException(e.what()), communicator);
         }
     }
 

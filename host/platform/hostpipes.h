@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "bytechannel.h"
 
 // A failed operation on the host's pipes: the system's error code, and a text for the log
 // (it may be empty when the code says everything).
@@ -19,11 +20,13 @@ private:
 
 // The host's ends of its two named pipes: the input pipe carries requests from the parent,
 // the output pipe responses to it. Only one host per user holds the pipes at a time.
-// Every operation throws PipeError on failure. The destructor closes and removes the pipes.
-class HostPipes {
+// The set-up steps throw PipeError on failure. Once connected, the pipes are a byte channel:
+// reads take requests from the input pipe, writes put responses into the output pipe.
+// The destructor closes and removes the pipes.
+class HostPipes : public ByteChannel {
 public:
     HostPipes(const std::string& inputName, const std::string& outputName);
-    ~HostPipes();
+    ~HostPipes() override;
     HostPipes(const HostPipes&) = delete;
     HostPipes& operator=(const HostPipes&) = delete;
 
@@ -37,10 +40,9 @@ public:
     // Waits at most timeoutMs for bytes, the end of the input or an error to be waiting on
     // the input pipe; true when one of them is.
     bool waitForInput(int timeoutMs);
-    // Reads up to size bytes; 0 means the parent closed the input pipe.
-    std::size_t readInput(char* buffer, std::size_t size);
-    // Writes up to size bytes and returns the count written.
-    std::size_t writeOutput(const char* data, std::size_t size);
+    // A count of 0 without an error code: the parent closed the input pipe.
+    Transfer read(char* buffer, std::size_t size) override;
+    Transfer write(const char* data, std::size_t size) override;
 
 private:
     struct State;

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <cstddef>
+#include "bytechannel.h"
 
-// The process's standard input and output as raw byte streams.
-namespace standardstreams {
+// The process's standard input (requests) and standard output (responses) as one channel of
+// raw bytes. Constructing it switches both streams to untranslated (binary) mode where the
+// platform has such a mode.
+class StandardStreams : public ByteChannel {
+public:
+    StandardStreams();
 
-// Switches both streams to untranslated (binary) mode where the platform has such a mode.
-void useBinaryMode();
-// True when bytes (or the end of input) are waiting on standard input; waits at most
-// timeoutMs milliseconds for that.
-bool inputPending(int timeoutMs);
-// Reads up to size bytes, retrying until size bytes arrived or the input ended.
-// Returns the count read; fewer than size means the end of input (or a read error).
-std::size_t readInput(char* buffer, std::size_t size);
-// Writes all bytes; returns false when the output is broken. Sets errorCode on failure.
-bool writeOutput(const char* data, std::size_t size, int& errorCode);
+    // True when bytes, the end of input or an error are waiting on standard input; waits at
+    // most timeoutMs milliseconds for that.
+    bool inputPending(int timeoutMs);
 
-}  // namespace standardstreams
+    Transfer read(char* buffer, std::size_t size) override;
+    Transfer write(const char* data, std::size_t size) override;
+};

@@ -1,18 +1,15 @@
 #include "certificatedetails.h"
 
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
 #include "certificateexpiredexception.h"
 #include "certificateselection.h"
+#include "hostloggers.h"
 #include "systeminfo.h"
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("RequestHandler");
-    return instance;
-}
+constexpr auto logger = hostloggers::requestHandler;
 
 }  // namespace
 

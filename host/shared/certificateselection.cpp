@@ -1,12 +1,12 @@
 #include "certificateselection.h"
 
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
 #include "asciicase.h"
 #include "certificatenotfoundexception.h"
 #include "certificatestore.h"
 #include "certificatetext.h"
+#include "hostloggers.h"
 #include "technicalexception.h"
 
 using asciicase::toLower;
@@ -30,10 +30,7 @@ std::optional<std::string> limited(std::optional<std::string> name) {
     return name;
 }
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("CertificateSelection");
-    return instance;
-}
+constexpr auto logger = hostloggers::certificateSelection;
 
 bool certificateNameMatches(const Certificate& certificate, const std::string& name) {
     const auto certificateName = limited(certificate.simpleDisplayName());

@@ -1,9 +1,9 @@
 #include "certificatetext.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <limits>
+
+#include "base64.h"
 
 namespace certificatetext {
 
@@ -93,14 +93,7 @@ std::string formatFileTime(std::int64_t fileTime) {
 }
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) {
-        return std::string();
-    }
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]), bytes.data(),
-                                       static_cast<int>(bytes.size()));
-    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return text;
+    return Base64::encode(std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace certificatetext

@@ -1,6 +1,5 @@
 #include "requesthandler.h"
 
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
 #include <sstream>
@@ -8,23 +7,20 @@
 #include "asciicase.h"
 #include "baseexception.h"
 #include "certificatedetails.h"
-#include "idletimer.h"
+#include "hostloggers.h"
 #include "invalidargumentexception.h"
-#include "loggingsetup.h"
 #include "signrequest.h"
 #include "systeminfo.h"
 #include "versioninfo.h"
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("RequestHandler");
-    return instance;
-}
+constexpr auto logger = hostloggers::requestHandler;
 
 }  // namespace
 
-RequestHandler::RequestHandler(std::string message) : message(std::move(message)) {}
+RequestHandler::RequestHandler(std::string message, IRequestSettings& settings)
+    : message(std::move(message)), settings(settings) {}
 
 jsonxx::Object RequestHandler::handleRequest() {
     try {
@@ -65,13 +61,13 @@ void RequestHandler::dispatch() {
 void RequestHandler::applySettings() {
     const std::string verbose =
         request.has<jsonxx::String>("verbose") ? request.get<jsonxx::String>("verbose") : "";
-    LoggingSetup::applyLoggingSettings(verbose);
+    settings.applyVerbose(verbose);
     LOG4CPLUS_DEBUG(logger(), "Request message = " << message);
 
     if (request.has<jsonxx::Number>("idle_timeout")) {
         const double timeout = request.get<jsonxx::Number>("idle_timeout");
         LOG4CPLUS_INFO(logger(), "Setting idle timeout = " << timeout);
-        IdleTimer::getInstance().setTimeoutMs(timeout);
+        settings.applyIdleTimeout(timeout);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "irequestsettings.h"
 #include "jsonxx.h"
 
 // Turns one request message into one response object: parses it, applies the request's
@@ -9,7 +10,8 @@
 // Malformed requests leave as InvalidArgumentException for the main loop to answer.
 class RequestHandler {
 public:
-    explicit RequestHandler(std::string message);
+    // The settings of the request are applied through settings, which must outlive the handler.
+    RequestHandler(std::string message, IRequestSettings& settings);
     jsonxx::Object handleRequest();
 
 private:
@@ -19,6 +21,7 @@ private:
     void addDefaultResult();
 
     std::string message;
+    IRequestSettings& settings;
     jsonxx::Object request;
     jsonxx::Object response;
 };

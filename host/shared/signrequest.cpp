@@ -1,9 +1,9 @@
 #include "signrequest.h"
 
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
 #include "certificatedetails.h"
+#include "hostloggers.h"
 #include "invalidargumentexception.h"
 #include "invalidsignaturealgorithmexception.h"
 #include "userdetails.h"
@@ -11,10 +11,7 @@
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("RequestHandler");
-    return instance;
-}
+constexpr auto logger = hostloggers::requestHandler;
 
 XMLSigner::SignatureAlgorithm signatureAlgorithm(const jsonxx::Object& request) {
     if (!request.has<jsonxx::String>("signature_algorithm")) return XMLSigner::RSA_SHA256;

@@ -1,6 +1,5 @@
 #include "xmlsigner.h"
 
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 #include <xalanc/XPath/XPathEvaluator.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
@@ -26,6 +25,7 @@
 #include "base64.h"
 #include "certificateselection.h"
 #include "cryptoexception.h"
+#include "hostloggers.h"
 #include "invalidxmldataexception.h"
 #include "signingkey.h"
 #include "technicalexception.h"
@@ -36,10 +36,7 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("XMLSigner");
-    return instance;
-}
+constexpr auto logger = hostloggers::xmlSigner;
 
 template <class Exception>
 [[noreturn]] void fail(const std::string& message) {

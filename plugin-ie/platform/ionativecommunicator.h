@@ -21,8 +21,7 @@ public:
     std::shared_ptr<NativeProcess> startHost(const std::string& path);
 
 protected:
-    std::size_t readBytes(char* buffer, std::size_t size) override;
-    bool writeBytes(const char* data, std::size_t size) override;
+    ByteChannel& channel() override;
 
 private:
     struct Pipes;

@@ -22,11 +22,9 @@ public:
     NamedPipesNativeCommunicator& operator=(const NamedPipesNativeCommunicator&) = delete;
 
 protected:
-    std::size_t readBytes(char* buffer, std::size_t size) override;
-    bool writeBytes(const char* data, std::size_t size) override;
+    ByteChannel& channel() override;
 
 private:
     struct Pipes;
     std::unique_ptr<Pipes> pipes;
-    std::function<bool()> hostRunning;
 };

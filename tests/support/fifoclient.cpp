@@ -89,3 +89,8 @@ void FifoClient::closeInput() {
     if (input >= 0) ::close(input);
     input = -1;
 }
+
+void FifoClient::closeOutput() {
+    if (output >= 0) ::close(output);
+    output = -1;
+}

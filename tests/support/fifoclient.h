@@ -22,6 +22,8 @@ public:
     // True when the host closed the output pipe (end of stream) within the wait.
     bool outputEnds(int timeoutMs = 30000);
     void closeInput();
+    // Stops reading responses: the host's next write fails.
+    void closeOutput();
 
 private:
     int input = -1;

@@ -125,6 +125,11 @@ void HostProcess::closeInput() {
     input = -1;
 }
 
+void HostProcess::closeOutput() {
+    if (output >= 0) close(output);
+    output = -1;
+}
+
 std::optional<int> HostProcess::waitExit(int timeoutMs) {
     if (status) return status;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -35,6 +35,8 @@ public:
     // Everything the child wrote to standard output until it closed it.
     std::string readAllOutput(int timeoutMs = 30000);
     void closeInput();
+    // Stops reading responses: the host's next write fails.
+    void closeOutput();
     // Exit status, or none when the child did not end in time (or ended by a signal: -signal).
     std::optional<int> waitExit(int timeoutMs = 30000);
     void kill();

@@ -87,6 +87,11 @@ std::string pipeFolder() {
     return baseFolder() + "/" + folderName;
 }
 
+std::string entryName(const std::string& pipeName) {
+    const auto slash = pipeName.rfind('/');
+    return slash == std::string::npos ? pipeName : pipeName.substr(slash + 1);
+}
+
 OpenResult createAndOpen() {
     return openBoth(true);
 }

@@ -16,6 +16,8 @@ constexpr const char* folderName = "tarn-signing";
 std::string baseFolder();
 // <base>/tarn-signing.
 std::string pipeFolder();
+// The name inside the pipe folder of a pipe whose full name buildPipeName made.
+std::string entryName(const std::string& pipeName);
 
 // An open, verified pipe folder.
 using Folder = FileDescriptor;

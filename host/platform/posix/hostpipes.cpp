@@ -21,11 +21,6 @@ namespace {
 constexpr const char* lockFileName = "lock";
 constexpr mode_t fifoMode = 0600;
 
-std::string shortNameOf(const std::string& name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 int openRetrying(int folder, const std::string& name, int flags, mode_t mode = 0) {
     int fd;
     do {
@@ -65,8 +60,8 @@ struct HostPipes::State {
 
 HostPipes::HostPipes(const std::string& inputName, const std::string& outputName)
     : state(std::make_unique<State>()) {
-    state->inputName = shortNameOf(inputName);
-    state->outputName = shortNameOf(outputName);
+    state->inputName = pipefolder::entryName(inputName);
+    state->outputName = pipefolder::entryName(outputName);
 }
 
 HostPipes::~HostPipes() {
@@ -129,17 +124,17 @@ bool HostPipes::waitForInput(int timeoutMs) {
     return ready > 0;
 }
 
-std::size_t HostPipes::readInput(char* buffer, std::size_t size) {
+ByteChannel::Transfer HostPipes::read(char* buffer, std::size_t size) {
     ssize_t count;
     do {
         count = ::read(state->input.get(), buffer, size);
     } while (count < 0 && errno == EINTR);
-    if (count < 0) throw PipeError(errno, "");
-    return static_cast<std::size_t>(count);
+    if (count < 0) return {0, errno};
+    return {static_cast<std::size_t>(count), 0};
 }
 
-std::size_t HostPipes::writeOutput(const char* data, std::size_t size) {
+ByteChannel::Transfer HostPipes::write(const char* data, std::size_t size) {
     const ssize_t count = writeWithoutSigpipe(state->output.get(), data, size);
-    if (count < 0) throw PipeError(errno, "");
-    return static_cast<std::size_t>(count);
+    if (count <= 0) return {0, count < 0 ? errno : EIO};
+    return {static_cast<std::size_t>(count), 0};
 }

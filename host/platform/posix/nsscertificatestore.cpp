@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "asciicase.h"
 #include "nsscertificate.h"
 #include "nsssession.h"
 
@@ -21,12 +22,10 @@ struct ItemDeleter {
 };
 using ItemPtr = std::unique_ptr<SECItem, ItemDeleter>;
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool containsIgnoringCase(const std::string& haystack, const std::string& needle) {
-    const auto equal = [](char a, char b) { return asciiLower(a) == asciiLower(b); };
+    const auto equal = [](char a, char b) {
+        return asciicase::toLower(a) == asciicase::toLower(b);
+    };
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), equal) !=
            haystack.end();
 }

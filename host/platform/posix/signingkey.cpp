@@ -4,7 +4,6 @@
 
 #include <cert.h>
 #include <keyhi.h>
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 #include <pk11pub.h>
 #include <prerror.h>
@@ -18,15 +17,13 @@
 #include <vector>
 
 #include "cryptoexception.h"
+#include "hostloggers.h"
 #include "nsscertificate.h"
 #include "xmltext.h"
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("XMLSigner");
-    return instance;
-}
+constexpr auto logger = hostloggers::xmlSigner;
 
 [[noreturn]] void fail(const std::string& message) {
     LOG4CPLUS_ERROR(logger(), message);

@@ -17,7 +17,6 @@ const FramedNativeCommunicator::Texts ioTexts = {
     "Error reading message length from standard output of native signing process",
     "Error reading message from standard output of native signing process",
     "Error writing message length to standard input of native signing process",
-    "Error occurred writing response message to output pipe",
     "Error writing message to standard input of native signing process",
 };
 
@@ -42,11 +41,27 @@ bool createPipe(FileDescriptor& readEnd, FileDescriptor& writeEnd) {
 
 }  // namespace
 
-struct IONativeCommunicator::Pipes {
+// Requests go into the host's standard input, responses come from its standard output.
+struct IONativeCommunicator::Pipes : ByteChannel {
     FileDescriptor childStdinRead;
     FileDescriptor childStdinWrite;
     FileDescriptor childStdoutRead;
     FileDescriptor childStdoutWrite;
+
+    Transfer read(char* buffer, std::size_t size) override {
+        ssize_t count;
+        do {
+            count = ::read(childStdoutRead.get(), buffer, size);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return {0, errno};
+        return {static_cast<std::size_t>(count), 0};
+    }
+
+    Transfer write(const char* data, std::size_t size) override {
+        const ssize_t count = writeWithoutSigpipe(childStdinWrite.get(), data, size);
+        if (count <= 0) return {0, count < 0 ? errno : EIO};
+        return {static_cast<std::size_t>(count), 0};
+    }
 };
 
 IONativeCommunicator::IONativeCommunicator()
@@ -79,21 +94,6 @@ std::shared_ptr<NativeProcess> IONativeCommunicator::startHost(const std::string
     return process;
 }
 
-std::size_t IONativeCommunicator::readBytes(char* buffer, std::size_t size) {
-    ssize_t count;
-    do {
-        count = ::read(pipes->childStdoutRead.get(), buffer, size);
-    } while (count < 0 && errno == EINTR);
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-bool IONativeCommunicator::writeBytes(const char* data, std::size_t size) {
-    std::size_t total = 0;
-    while (total < size) {
-        const ssize_t count =
-            writeWithoutSigpipe(pipes->childStdinWrite.get(), data + total, size - total);
-        if (count <= 0) return false;
-        total += static_cast<std::size_t>(count);
-    }
-    return true;
+ByteChannel& IONativeCommunicator::channel() {
+    return *pipes;
 }

@@ -26,15 +26,9 @@ const FramedNativeCommunicator::Texts namedPipeTexts = {
     "Error occurred reading message from output pipe of native signing process",
     "Error occurred writing message length to input pipe of native signing process",
     "Error occurred writing message to input pipe of native signing process",
-    "Error occurred writing message to input pipe of native signing process",
 };
 
 constexpr int readPollMs = 100;
-
-std::string shortNameOf(const std::string& name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 // A FIFO owned by this user that neither group nor others may open.
 bool isHostPipe(int fd) {
@@ -51,7 +45,7 @@ bool hasEnded(const std::function<bool()>& hostRunning) {
 // read end, so a pipe left behind by an ended host is never taken for a live one.
 FileDescriptor openPipe(const std::string& name, int access, const char* failure,
                         const std::function<bool()>& hostRunning) {
-    const std::string shortName = shortNameOf(name);
+    const std::string shortName = pipefolder::entryName(name);
     for (int attempt = 0; attempt < NamedPipesNativeCommunicator::openAttempts; ++attempt) {
         pipefolder::OpenResult opened = pipefolder::openExisting();
         if (opened.folder.isOpen()) {
@@ -76,28 +70,57 @@ FileDescriptor openPipe(const std::string& name, int access, const char* failure
 
 }  // namespace
 
-struct NamedPipesNativeCommunicator::Pipes {
+// Requests go into the host's input pipe, responses come from its output pipe.
+struct NamedPipesNativeCommunicator::Pipes : ByteChannel {
     FileDescriptor inputPipe;
     FileDescriptor outputPipe;
+    std::function<bool()> hostRunning;
+
+    Transfer read(char* buffer, std::size_t size) override {
+        // The output pipe is non-blocking: a read before the host has opened its end would
+        // report the end of the stream. poll waits for bytes, or for the host's end to close
+        // after it was open; while nothing comes, check that the host still runs.
+        bool lastLook = false;
+        for (;;) {
+            pollfd entry{outputPipe.get(), POLLIN, 0};
+            const int ready = ::poll(&entry, 1, lastLook ? 0 : readPollMs);
+            if (ready < 0 && errno != EINTR) return {0, errno};
+            if (ready > 0) {
+                const ssize_t count = ::read(outputPipe.get(), buffer, size);
+                if (count > 0) return {static_cast<std::size_t>(count), 0};
+                if (count == 0) return {0, 0};
+                if (errno != EAGAIN && errno != EINTR) return {0, errno};
+                continue;
+            }
+            if (lastLook) return {0, 0};
+            // Bytes written just before the host ended are still taken.
+            if (ready == 0 && hasEnded(hostRunning)) lastLook = true;
+        }
+    }
+
+    Transfer write(const char* data, std::size_t size) override {
+        const ssize_t count = writeWithoutSigpipe(inputPipe.get(), data, size);
+        if (count <= 0) return {0, count < 0 ? errno : EIO};
+        return {static_cast<std::size_t>(count), 0};
+    }
 };
 
 NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning)
-    : FramedNativeCommunicator(namedPipeTexts),
-      pipes(std::make_unique<Pipes>()),
-      hostRunning(std::move(hostRunning)) {
+    : FramedNativeCommunicator(namedPipeTexts), pipes(std::make_unique<Pipes>()) {
+    pipes->hostRunning = std::move(hostRunning);
     const std::string inputName = buildPipeName("input-pipe");
     const std::string outputName = buildPipeName("output-pipe");
     // The host creates its output pipe only once its input pipe is connected.
     pipes->inputPipe =
         openPipe(inputName, O_WRONLY, "Could not open input pipe of native signing process",
-                 this->hostRunning);
+                 pipes->hostRunning);
     const int flags = ::fcntl(pipes->inputPipe.get(), F_GETFL);
     if (flags < 0 || ::fcntl(pipes->inputPipe.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         throw TechnicalException("Could not open input pipe of native signing process");
     }
     pipes->outputPipe =
         openPipe(outputName, O_RDONLY, "Could not open output pipe of native signing process",
-                 this->hostRunning);
+                 pipes->hostRunning);
 }
 
 NamedPipesNativeCommunicator::~NamedPipesNativeCommunicator() {
@@ -105,35 +128,6 @@ NamedPipesNativeCommunicator::~NamedPipesNativeCommunicator() {
     pipes->outputPipe.reset();
 }
 
-std::size_t NamedPipesNativeCommunicator::readBytes(char* buffer, std::size_t size) {
-    // The output pipe is non-blocking: a read before the host has opened its end would
-    // report the end of the stream. poll waits for bytes, or for the host's end to close
-    // after it was open; while nothing comes, check that the host still runs.
-    bool lastLook = false;
-    for (;;) {
-        pollfd entry{pipes->outputPipe.get(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, lastLook ? 0 : readPollMs);
-        if (ready < 0 && errno != EINTR) return 0;
-        if (ready > 0) {
-            const ssize_t count = ::read(pipes->outputPipe.get(), buffer, size);
-            if (count > 0) return static_cast<std::size_t>(count);
-            if (count == 0) return 0;
-            if (errno != EAGAIN && errno != EINTR) return 0;
-            continue;
-        }
-        if (lastLook) return 0;
-        // Bytes written just before the host ended are still taken.
-        if (ready == 0 && hasEnded(hostRunning)) lastLook = true;
-    }
-}
-
-bool NamedPipesNativeCommunicator::writeBytes(const char* data, std::size_t size) {
-    std::size_t total = 0;
-    while (total < size) {
-        const ssize_t count =
-            writeWithoutSigpipe(pipes->inputPipe.get(), data + total, size - total);
-        if (count <= 0) return false;
-        total += static_cast<std::size_t>(count);
-    }
-    return true;
+ByteChannel& NamedPipesNativeCommunicator::channel() {
+    return *pipes;
 }

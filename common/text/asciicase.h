@@ -5,10 +5,12 @@
 // Case changes that touch only the ASCII letters; every other byte is kept.
 namespace asciicase {
 
+inline char toLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 inline std::string toLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : text) c = toLower(c);
     return text;
 }
 

@@ -1,6 +1,5 @@
 #include "xmldocumentparser.h"
 
-#include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -14,6 +13,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "hostloggers.h"
 #include "xmldataparsingexception.h"
 #include "xmltext.h"
 
@@ -53,10 +53,7 @@ private:
 
 namespace {
 
-log4cplus::Logger& logger() {
-    static log4cplus::Logger instance = log4cplus::Logger::getInstance("XMLSigner");
-    return instance;
-}
+constexpr auto logger = hostloggers::xmlSigner;
 
 [[noreturn]] void refuse(const std::string& message) {
     LOG4CPLUS_ERROR(logger(), message);
