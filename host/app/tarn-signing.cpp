@@ -6,9 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "certificateselection.h"
 #include "hostloggers.h"
 #include "hostsettings.h"
+#include "hosttidyup.h"
 #include "icommunicator.h"
 #include "invalidargumentexception.h"
 #include "iocommunicator.h"
@@ -19,7 +19,6 @@
 #include "requesthandler.h"
 #include "responsewriteexception.h"
 #include "technicalexception.h"
-#include "xmlsigner.h"
 
 namespace {
 
@@ -43,35 +42,27 @@ void sendErrorResponse(const BaseException& exception, const ICommunicator& comm
     communicator.sendMessage(response.json());
 }
 
-int removed(int status) {
-    LOG4CPLUS_INFO(logger(), "Executable removed");
-    return status;
-}
-
 // After a failure that ends the host: answers it over the channel, unless that fails too.
-int answerAndEnd(const BaseException& failure, std::unique_ptr<ICommunicator>& communicator) {
+int answerAndEnd(const BaseException& failure, const ICommunicator& communicator) {
     try {
-        sendErrorResponse(failure, *communicator);
+        sendErrorResponse(failure, communicator);
     } catch (const std::exception& e) {
         LOG4CPLUS_ERROR(logger(), "The error response could not be sent: " << e.what());
     }
-    communicator.reset();
-    return removed(1);
+    return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    processsetup::prepareProcess();
-    LoggingSetup::initialise();
-    LOG4CPLUS_INFO(logger(), "Executable launched");
-
+// Serves requests until there is nothing more to serve; returns the exit status. Whatever
+// way it returns, the transport goes first, then the process-wide objects let go of what
+// they hold.
+int serve(int argc, char** argv) {
+    const HostTidyUp tidyUp;
     std::unique_ptr<ICommunicator> communicator;
     try {
         communicator = createCommunicator(argc, argv);
     } catch (const std::runtime_error& e) {
         LOG4CPLUS_ERROR(logger(), e.what());
-        return removed(1);
+        return 1;
     }
 
     HostSettings settings;
@@ -85,21 +76,27 @@ int main(int argc, char** argv) {
         } catch (const ResponseWriteException& e) {
             // The channel just failed: nothing more is sent over it.
             LOG4CPLUS_ERROR(logger(), e.getErrorMessage());
-            communicator.reset();
-            return removed(1);
+            return 1;
         } catch (const InvalidArgumentException& e) {
             LOG4CPLUS_ERROR(logger(), e.getErrorMessage());
-            return answerAndEnd(e, communicator);
+            return answerAndEnd(e, *communicator);
         } catch (const std::exception& e) {
             // Transport failures and anything unexpected: answered as a technical
             // failure over the same channel, then the host ends.
             LOG4CPLUS_ERROR(logger(), e.what());
-            return answerAndEnd(TechnicalException(e.what()), communicator);
+            return answerAndEnd(TechnicalException(e.what()), *communicator);
         }
     }
+    return 0;
+}
 
-    communicator.reset();
-    CertificateSelection::getInstance().reset();
-    XMLSigner::getInstance().cleanup();
-    return removed(0);
+}  // namespace
+
+int main(int argc, char** argv) {
+    processsetup::prepareProcess();
+    LoggingSetup::initialise();
+    LOG4CPLUS_INFO(logger(), "Executable launched");
+    const int status = serve(argc, argv);
+    LOG4CPLUS_INFO(logger(), "Executable removed");
+    return status;
 }

@@ -1,11 +1,8 @@
 #include "xmlsigner.h"
 
 #include <log4cplus/loggingmacros.h>
-#include <xalanc/XPath/XPathEvaluator.hpp>
-#include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUniDefs.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
@@ -18,7 +15,6 @@
 #include <xsec/enc/XSECCryptoKeyRSA.hpp>
 #include <xsec/framework/XSECException.hpp>
 #include <xsec/framework/XSECProvider.hpp>
-#include <xsec/utils/XSECPlatformUtils.hpp>
 
 #include <memory>
 
@@ -30,6 +26,7 @@
 #include "signingkey.h"
 #include "technicalexception.h"
 #include "xmldocumentparser.h"
+#include "xmllibraries.h"
 #include "xmltext.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -77,16 +74,12 @@ XMLSigner& XMLSigner::getInstance() {
 XMLSigner::~XMLSigner() = default;
 
 void XMLSigner::initialise(SignatureAlgorithm algorithm) {
-    if (!initialised) {
+    if (!libraries) {
         LOG4CPLUS_DEBUG(logger(), "Initialising XML libraries");
         try {
-            XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
-            xalanc::XPathEvaluator::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
-            xalanc::XalanTransformer::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
-            XSECPlatformUtils::Initialise();
+            libraries = std::make_unique<XMLLibraries>();
             static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
             domImplementation = DOMImplementationRegistry::getDOMImplementation(core);
-            initialised = true;
         } catch (const XMLException& e) {
             fail<TechnicalException>(
                 "Caught XMLException initialising XML system libraries. Exception message = " +
@@ -111,7 +104,7 @@ void XMLSigner::initialise(SignatureAlgorithm algorithm) {
 
 std::string XMLSigner::sign(const std::string& base64Xml) {
     LOG4CPLUS_INFO(logger(), "Signing XML data");
-    if (!initialised || signatureMethodURI == nullptr) {
+    if (!libraries || signatureMethodURI == nullptr) {
         fail<TechnicalException>("XML libraries are not initialised");
     }
     std::string xml = Base64::decode(base64Xml);
@@ -131,14 +124,10 @@ std::string XMLSigner::sign(const std::string& base64Xml) {
 }
 
 void XMLSigner::cleanup() {
-    if (!initialised) return;
+    if (!libraries) return;
     LOG4CPLUS_DEBUG(logger(), "Unloading XML libraries");
-    XSECPlatformUtils::Terminate();
-    xalanc::XalanTransformer::terminate();
-    xalanc::XPathEvaluator::terminate();
-    XMLPlatformUtils::Terminate();
-    initialised = false;
     domImplementation = nullptr;
+    libraries.reset();
 }
 
 void XMLSigner::generateSignature(DOMDocument* document, const std::string& elementName) {

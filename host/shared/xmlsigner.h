@@ -3,7 +3,10 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
 
+#include <memory>
 #include <string>
+
+class XMLLibraries;
 
 // Puts an enveloped XML Signature into the elements "CounterpartData" and "RenderedData" of
 // XML documents, made with the private key of the selected certificate. One instance per
@@ -35,7 +38,7 @@ public:
 private:
     XMLSigner() = default;
 
-    bool initialised = false;
+    std::unique_ptr<XMLLibraries> libraries;  // while the XML libraries are loaded
     const XMLCh* signatureMethodURI = nullptr;
     const XMLCh* digestMethodURI = nullptr;
     xercesc::DOMImplementation* domImplementation = nullptr;

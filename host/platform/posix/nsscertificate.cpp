@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "nssowners.h"
 #include "nsssession.h"
 
 namespace {
@@ -17,26 +18,6 @@ namespace {
 const std::int64_t kFileTimeOfUnixEpoch = 116444736000000000LL;
 const char kKeyUsageOid[] = "2.5.29.15";
 const unsigned char kBitStringTag = 0x03;
-
-struct ArenaDeleter {
-    void operator()(PLArenaPool* arena) const { PORT_FreeArena(arena, PR_FALSE); }
-};
-using ArenaPtr = std::unique_ptr<PLArenaPool, ArenaDeleter>;
-
-struct ItemDeleter {
-    void operator()(SECItem* item) const { SECITEM_FreeItem(item, PR_TRUE); }
-};
-using ItemPtr = std::unique_ptr<SECItem, ItemDeleter>;
-
-// A SECItem on the stack whose data NSS allocated.
-class OwnedItem {
-public:
-    OwnedItem() = default;
-    OwnedItem(const OwnedItem&) = delete;
-    OwnedItem& operator=(const OwnedItem&) = delete;
-    ~OwnedItem() { SECITEM_FreeItem(&item, PR_FALSE); }
-    SECItem item{siBuffer, nullptr, 0};
-};
 
 std::string itemText(const SECItem& item) {
     return std::string(reinterpret_cast<const char*>(item.data), item.len);
@@ -55,7 +36,7 @@ std::optional<std::string> firstAttribute(const CERTName& name, SECOidTag tag) {
             if (CERT_GetAVATag(*ava) != tag) {
                 continue;
             }
-            ItemPtr value(CERT_DecodeAVAValue(&(*ava)->value));
+            nssowners::Item value(CERT_DecodeAVAValue(&(*ava)->value));
             if (value) {
                 return itemText(*value);
             }
@@ -76,12 +57,12 @@ std::optional<std::string> displayName(const CERTName& name) {
 }
 
 std::optional<std::string> firstRfc822AltName(CERTCertificate* certificate) {
-    OwnedItem extension;
+    nssowners::ItemData extension;
     if (CERT_FindCertExtension(certificate, SEC_OID_X509_SUBJECT_ALT_NAME, &extension.item) !=
         SECSuccess) {
         return std::nullopt;
     }
-    ArenaPtr arena(PORT_NewArena(DER_DEFAULT_CHUNKSIZE));
+    nssowners::Arena arena(PORT_NewArena(DER_DEFAULT_CHUNKSIZE));
     if (!arena) {
         return std::nullopt;
     }
@@ -136,29 +117,27 @@ bool readDerLength(const std::vector<std::uint8_t>& bytes, std::size_t& pos, std
 NssCertificate::NssCertificate(std::shared_ptr<NssSession> session, CERTCertificate* certificate)
     : session_(std::move(session)), certificate_(CERT_DupCertificate(certificate)) {}
 
-NssCertificate::~NssCertificate() {
-    CERT_DestroyCertificate(certificate_);
-}
+NssCertificate::~NssCertificate() = default;
 
 std::optional<std::string> NssCertificate::simpleDisplayName() const {
-    return displayName(certificate_->subject);
+    return displayName(certificate()->subject);
 }
 
 std::optional<std::string> NssCertificate::emailName() const {
-    if (auto altName = firstRfc822AltName(certificate_)) {
+    if (auto altName = firstRfc822AltName(certificate())) {
         return altName;
     }
-    return firstAttribute(certificate_->subject, SEC_OID_PKCS9_EMAIL_ADDRESS);
+    return firstAttribute(certificate()->subject, SEC_OID_PKCS9_EMAIL_ADDRESS);
 }
 
 std::optional<std::vector<std::uint8_t>> NssCertificate::extensionValue(
     const std::string& oid) const {
-    OwnedItem wanted;
+    nssowners::ItemData wanted;
     if (SEC_StringToOID(nullptr, &wanted.item, oid.c_str(), 0) != SECSuccess ||
-        certificate_->extensions == nullptr) {
+        certificate()->extensions == nullptr) {
         return std::nullopt;
     }
-    for (CERTCertExtension** extension = certificate_->extensions; *extension != nullptr;
+    for (CERTCertExtension** extension = certificate()->extensions; *extension != nullptr;
          ++extension) {
         if (SECITEM_ItemsAreEqual(&(*extension)->id, &wanted.item)) {
             return itemBytes((*extension)->value);
@@ -190,18 +169,14 @@ Certificate::KeyUsage NssCertificate::keyUsage() const {
 }
 
 bool NssCertificate::canOpenPrivateKey() const {
-    SECKEYPrivateKey* key = PK11_FindKeyByAnyCert(certificate_, nullptr);
-    if (key == nullptr) {
-        return false;
-    }
-    SECKEY_DestroyPrivateKey(key);
-    return true;
+    const nssowners::PrivateKey key(PK11_FindKeyByAnyCert(certificate(), nullptr));
+    return key != nullptr;
 }
 
 std::int64_t NssCertificate::notBefore() const {
     PRTime notBefore = 0;
     PRTime notAfter = 0;
-    if (CERT_GetCertTimes(certificate_, &notBefore, &notAfter) != SECSuccess) {
+    if (CERT_GetCertTimes(certificate(), &notBefore, &notAfter) != SECSuccess) {
         return 0;
     }
     return toFileTime(notBefore);
@@ -210,27 +185,27 @@ std::int64_t NssCertificate::notBefore() const {
 std::int64_t NssCertificate::notAfter() const {
     PRTime notBefore = 0;
     PRTime notAfter = 0;
-    if (CERT_GetCertTimes(certificate_, &notBefore, &notAfter) != SECSuccess) {
+    if (CERT_GetCertTimes(certificate(), &notBefore, &notAfter) != SECSuccess) {
         return 0;
     }
     return toFileTime(notAfter);
 }
 
 std::vector<std::uint8_t> NssCertificate::serialNumber() const {
-    std::vector<std::uint8_t> bytes = itemBytes(certificate_->serialNumber);
+    std::vector<std::uint8_t> bytes = itemBytes(certificate()->serialNumber);
     return std::vector<std::uint8_t>(bytes.rbegin(), bytes.rend());
 }
 
 std::vector<std::uint8_t> NssCertificate::derEncoding() const {
-    return itemBytes(certificate_->derCert);
+    return itemBytes(certificate()->derCert);
 }
 
 std::optional<std::string> NssCertificate::issuerDisplayName() const {
-    return displayName(certificate_->issuer);
+    return displayName(certificate()->issuer);
 }
 
 std::string NssCertificate::handleText() const {
     std::ostringstream text;
-    text << static_cast<const void*>(certificate_);
+    text << static_cast<const void*>(certificate());
     return text.str();
 }

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "certificate.h"
+#include "nssowners.h"
 
-struct CERTCertificateStr;
 class NssSession;
 
 // A certificate of the user's NSS database. Holds its own reference to the NSS certificate and
@@ -12,13 +12,13 @@ class NssSession;
 class NssCertificate : public Certificate {
 public:
     // Takes a new reference to the certificate; the caller keeps its own.
-    NssCertificate(std::shared_ptr<NssSession> session, CERTCertificateStr* certificate);
+    NssCertificate(std::shared_ptr<NssSession> session, CERTCertificate* certificate);
     NssCertificate(const NssCertificate&) = delete;
     NssCertificate& operator=(const NssCertificate&) = delete;
     ~NssCertificate() override;
 
     // The NSS certificate, valid while this object lives; for finding its private key.
-    CERTCertificateStr* nssCertificate() const { return certificate_; }
+    CERTCertificate* nssCertificate() const { return certificate_.get(); }
 
     std::optional<std::string> simpleDisplayName() const override;
     std::optional<std::string> emailName() const override;
@@ -33,6 +33,8 @@ public:
     std::string handleText() const override;
 
 private:
+    CERTCertificate* certificate() const { return certificate_.get(); }
+
     std::shared_ptr<NssSession> session_;
-    CERTCertificateStr* certificate_;
+    nssowners::Certificate certificate_;
 };

@@ -8,19 +8,10 @@
 
 #include "asciicase.h"
 #include "nsscertificate.h"
+#include "nssowners.h"
 #include "nsssession.h"
 
 namespace {
-
-struct CertListDeleter {
-    void operator()(CERTCertList* list) const { CERT_DestroyCertList(list); }
-};
-using CertListPtr = std::unique_ptr<CERTCertList, CertListDeleter>;
-
-struct ItemDeleter {
-    void operator()(SECItem* item) const { SECITEM_FreeItem(item, PR_TRUE); }
-};
-using ItemPtr = std::unique_ptr<SECItem, ItemDeleter>;
 
 bool containsIgnoringCase(const std::string& haystack, const std::string& needle) {
     const auto equal = [](char a, char b) {
@@ -44,7 +35,7 @@ bool subjectContains(const CERTCertificate& certificate, const std::string& text
             continue;
         }
         for (CERTAVA** ava = (*rdn)->avas; *ava != nullptr; ++ava) {
-            ItemPtr value(CERT_DecodeAVAValue(&(*ava)->value));
+            nssowners::Item value(CERT_DecodeAVAValue(&(*ava)->value));
             if (value &&
                 containsIgnoringCase(
                     std::string(reinterpret_cast<const char*>(value->data), value->len), text)) {
@@ -70,7 +61,7 @@ NssCertificateStore::NssCertificateStore(std::shared_ptr<NssSession> session)
 
 std::vector<CertificateHandle> NssCertificateStore::findBySubject(const std::string& text) const {
     std::vector<CertificateHandle> found;
-    CertListPtr list(PK11_ListCerts(PK11CertListUserUnique, nullptr));
+    nssowners::CertificateList list(PK11_ListCerts(PK11CertListUserUnique, nullptr));
     if (!list) {
         return found;
     }

@@ -40,18 +40,15 @@ std::shared_ptr<NssSession> NssSession::acquire(long& errorCode) {
     // Read-only, without the built-in root certificates module: only the user's own
     // certificates and keys are of interest.
     const PRUint32 flags = NSS_INIT_READONLY | NSS_INIT_NOROOTINIT | NSS_INIT_OPTIMIZESPACE;
-    NSSInitContext* context = NSS_InitContext(database.c_str(), "", "", SECMOD_DB, nullptr, flags);
-    if (context == nullptr) {
+    nssowners::InitContext context(
+        NSS_InitContext(database.c_str(), "", "", SECMOD_DB, nullptr, flags));
+    if (!context) {
         errorCode = PR_GetError();
         return nullptr;
     }
-    session = std::make_shared<NssSession>(Token{}, std::move(database), context);
+    session = std::make_shared<NssSession>(Token{}, std::move(database), std::move(context));
     return session;
 }
 
-NssSession::NssSession(const Token&, std::string database, NSSInitContextStr* context)
-    : database_(std::move(database)), context_(context) {}
-
-NssSession::~NssSession() {
-    NSS_ShutdownContext(context_);
-}
+NssSession::NssSession(const Token&, std::string database, nssowners::InitContext context)
+    : database_(std::move(database)), context_(std::move(context)) {}

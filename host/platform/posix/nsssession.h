@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-struct NSSInitContextStr;
+#include "nssowners.h"
 
 // The process's read-only connection to the user's NSS certificate database. NSS is initialised
 // on the first successful acquire() and shut down when the last holder (the process-wide holder
@@ -20,14 +20,13 @@ public:
 
     // Only acquire() can make a Token, so only it constructs sessions.
     struct Token;
-    NssSession(const Token&, std::string database, NSSInitContextStr* context);
+    NssSession(const Token&, std::string database, nssowners::InitContext context);
     NssSession(const NssSession&) = delete;
     NssSession& operator=(const NssSession&) = delete;
-    ~NssSession();
 
     const std::string& database() const { return database_; }
 
 private:
     std::string database_;
-    NSSInitContextStr* context_;
+    nssowners::InitContext context_;
 };

@@ -19,6 +19,7 @@
 #include "cryptoexception.h"
 #include "hostloggers.h"
 #include "nsscertificate.h"
+#include "nssowners.h"
 #include "xmltext.h"
 
 namespace {
@@ -29,15 +30,6 @@ constexpr auto logger = hostloggers::xmlSigner;
     LOG4CPLUS_ERROR(logger(), message);
     throw CryptoException(message);
 }
-
-struct PublicKeyDeleter {
-    void operator()(SECKEYPublicKey* key) const { SECKEY_DestroyPublicKey(key); }
-};
-struct PrivateKeyDeleter {
-    void operator()(SECKEYPrivateKey* key) const { SECKEY_DestroyPrivateKey(key); }
-};
-using PublicKey = std::unique_ptr<SECKEYPublicKey, PublicKeyDeleter>;
-using PrivateKey = std::unique_ptr<SECKEYPrivateKey, PrivateKeyDeleter>;
 
 // The NSS key object of one signature. It holds the certificate, and with it the NSS
 // session, until the key object is gone.
@@ -96,9 +88,9 @@ std::unique_ptr<SigningKey> acquireSigningKey(const CertificateHandle& certifica
     if (nss == nullptr) {
         fail(systemErrorText("Failed to acquire private key", SEC_ERROR_INVALID_ARGS));
     }
-    PrivateKey privateKey(PK11_FindKeyByAnyCert(nss->nssCertificate(), nullptr));
+    nssowners::PrivateKey privateKey(PK11_FindKeyByAnyCert(nss->nssCertificate(), nullptr));
     if (!privateKey) fail(systemErrorText("Failed to acquire private key", PORT_GetError()));
-    PublicKey publicKey(CERT_ExtractPublicKey(nss->nssCertificate()));
+    nssowners::PublicKey publicKey(CERT_ExtractPublicKey(nss->nssCertificate()));
     if (!publicKey) fail(systemErrorText("Failed to acquire private key", PORT_GetError()));
     if (SECKEY_GetPublicKeyType(publicKey.get()) != rsaKey ||
         SECKEY_GetPrivateKeyType(privateKey.get()) != rsaKey) {
