@@ -16,6 +16,8 @@ public:
         State state = State::Absent;
         std::uint8_t firstByte = 0;  // valid when Present
         long errorCode = 0;          // valid when Failed
+        // What failed, for the log: the platform's operation that reads the key usage.
+        const char* failedOperation = "";
     };
 
     virtual ~Certificate() = default;

@@ -93,7 +93,7 @@ bool isSigningCertificate(const Certificate& certificate) {
             return signing;
         }
         case Certificate::KeyUsage::State::Failed:
-            LOG4CPLUS_INFO(logger(), "CertGetIntendedKeyUsage failed: " << usage.errorCode);
+            LOG4CPLUS_INFO(logger(), usage.failedOperation << " failed: " << usage.errorCode);
             return false;
         case Certificate::KeyUsage::State::Absent:
             break;

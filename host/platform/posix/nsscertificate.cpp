@@ -161,6 +161,7 @@ Certificate::KeyUsage NssCertificate::keyUsage() const {
         length < 1 || bytes.size() - pos < length) {
         usage.state = KeyUsage::State::Failed;
         usage.errorCode = SEC_ERROR_EXTENSION_VALUE_INVALID;
+        usage.failedOperation = "Decoding the key usage extension";
         return usage;
     }
     usage.state = KeyUsage::State::Present;
