@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "certificatenotfoundexception.h"
+#include "certificatetext.h"
 #include "fakecertificatestore.h"
 #include "technicalexception.h"
 
@@ -32,13 +33,7 @@ Bytes keyId(int n) {
 }
 
 std::string hex(const Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
+    return certificatetext::toHex(bytes);
 }
 
 // The DER value of an authority key identifier that holds only the key identifier.
