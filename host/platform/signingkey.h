@@ -7,22 +7,19 @@
 
 class XSECCryptoKeyRSA;
 
-// The private key of a certificate in the form the signature library signs with, together
-// with whatever must stay open while it signs and be released afterwards. Made by
-// acquireSigningKey; the platform layer decides where the key lives (CryptoAPI provider,
-// NSS token) and the key never has to leave it.
+// The private key of a certificate in the form the signature library signs with, opened once
+// and kept for as many signatures as it is asked for. The platform layer decides where the
+// key lives (CryptoAPI provider, NSS token); the key never has to leave it.
 class SigningKey {
 public:
     virtual ~SigningKey() = default;
 
-    // The key object. The caller hands it to a signature, which owns it from then on; the key
-    // must be released (with its signature) before this object goes.
-    virtual XSECCryptoKeyRSA* takeKey() = 0;
+    // A key object for one signature, which owns it from then on. Throws CryptoException.
+    virtual XSECCryptoKeyRSA* newKeyObject() const = 0;
 
-    // The public exponent and modulus as the key object gives them in base64 text. Valid while
-    // the key object lives. Throw CryptoException when the key cannot give them.
-    virtual std::string exponentBase64() const = 0;
-    virtual std::string modulusBase64() const = 0;
+    // The public exponent and modulus in the base64 text the key object gives.
+    virtual const std::string& exponentBase64() const = 0;
+    virtual const std::string& modulusBase64() const = 0;
 };
 
 // Opens the private key of the certificate for signing. Throws CryptoException (the error is

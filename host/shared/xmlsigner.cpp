@@ -64,6 +64,19 @@ struct OutputDeleter {
     void operator()(DOMLSOutput* output) const { output->release(); }
 };
 
+// Writes the certificate's base64 text into the X509Data element as its X509Certificate,
+// without decoding the certificate again (the library's own append loads it).
+void appendX509Certificate(DSIGKeyInfoX509& x509Data, const std::string& base64Certificate) {
+    DOMNode* data = x509Data.getKeyInfoDOMNode();
+    DOMDocument* document = data->getOwnerDocument();
+    const std::string prefix = XMLText::toUtf8(data->getPrefix());
+    DOMElement* certificate = document->createElementNS(
+        DSIGConstants::s_unicodeStrURIDSIG,
+        XMLText(prefix.empty() ? "X509Certificate" : prefix + ":X509Certificate"));
+    certificate->appendChild(document->createTextNode(XMLText(base64Certificate)));
+    data->appendChild(certificate);
+}
+
 }  // namespace
 
 XMLSigner& XMLSigner::getInstance() {
@@ -126,6 +139,8 @@ std::string XMLSigner::sign(const std::string& base64Xml) {
 void XMLSigner::cleanup() {
     if (!libraries) return;
     LOG4CPLUS_DEBUG(logger(), "Unloading XML libraries");
+    signingKey.reset();
+    signingKeyCertificate.reset();
     domImplementation = nullptr;
     libraries.reset();
 }
@@ -157,8 +172,7 @@ void XMLSigner::generateSignature(DOMDocument* document, const std::string& elem
         // A selection that lost its encoding must never produce a signature without one.
         fail<CryptoException>("Signing certificate is not available");
     }
-    const std::unique_ptr<SigningKey> signingKey =
-        acquireSigningKey(selection.getCertificateContext());
+    const SigningKey& signingKey = signingKeyFor(selection.getCertificateContext());
 
     XSECProvider provider;
     LOG4CPLUS_INFO(logger(), "Generating and loading signature for <" << elementName << ">");
@@ -178,11 +192,10 @@ void XMLSigner::generateSignature(DOMDocument* document, const std::string& elem
         reference->appendEnvelopedSignatureTransform();
         reference->appendCanonicalizationTransform(DSIGConstants::s_unicodeStrURIC14N_COM);
 
-        signature->setSigningKey(signingKey->takeKey());
-        const std::string exponent = signingKey->exponentBase64();
-        const std::string modulus = signingKey->modulusBase64();
-        signature->appendRSAKeyValue(XMLText(modulus), XMLText(exponent));
-        signature->appendX509Data()->appendX509Certificate(XMLText(encodedCertificate));
+        signature->setSigningKey(signingKey.newKeyObject());
+        signature->appendRSAKeyValue(XMLText(signingKey.modulusBase64()),
+                                     XMLText(signingKey.exponentBase64()));
+        appendX509Certificate(*signature->appendX509Data(), encodedCertificate);
 
         signature->sign();
     } catch (const XSECException& e) {
@@ -198,6 +211,16 @@ void XMLSigner::generateSignature(DOMDocument* document, const std::string& elem
     } catch (...) {
         fail<CryptoException>("Caught unknown exception during signature loading");
     }
+}
+
+const SigningKey& XMLSigner::signingKeyFor(const CertificateHandle& certificate) {
+    if (!signingKey || signingKeyCertificate != certificate) {
+        signingKey.reset();
+        signingKeyCertificate.reset();
+        signingKey = acquireSigningKey(certificate);
+        signingKeyCertificate = certificate;
+    }
+    return *signingKey;
 }
 
 std::string XMLSigner::serialiseDocument(DOMDocument* document) {

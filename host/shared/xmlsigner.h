@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "certificate.h"
+
+class SigningKey;
 class XMLLibraries;
 
 // Puts an enveloped XML Signature into the elements "CounterpartData" and "RenderedData" of
@@ -37,8 +40,13 @@ public:
 
 private:
     XMLSigner() = default;
+    // The key of the certificate, opened on first use and kept while the same certificate
+    // stays selected.
+    const SigningKey& signingKeyFor(const CertificateHandle& certificate);
 
     std::unique_ptr<XMLLibraries> libraries;  // while the XML libraries are loaded
+    CertificateHandle signingKeyCertificate;
+    std::unique_ptr<SigningKey> signingKey;
     const XMLCh* signatureMethodURI = nullptr;
     const XMLCh* digestMethodURI = nullptr;
     xercesc::DOMImplementation* domImplementation = nullptr;

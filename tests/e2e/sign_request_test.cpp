@@ -212,6 +212,23 @@ TEST_F(SignRequestTest, TransformsAndKeyInformationHaveTheFixedShape) {
     expectBothVerify(xml);
 }
 
+TEST_F(SignRequestTest, TheKeyIsOpenedOnceWhileTheSameCertificateStaysSelected) {
+    auto host = startHost();
+    for (int request = 0; request < 2; ++request) {
+        jsonxx::Object signing =
+            signRequest({document(kSmallDocument), document(kRichDocument),
+                         document(kSmallDocument)},
+                        request == 0 ? "RSA_SHA256" : "RSA_SHA1");
+        signing << "verbose"
+                << "ON";
+        const auto documents = signedDocuments(send(*host, signing));
+        ASSERT_EQ(documents.size(), 3u);
+        for (const std::string& xml : documents) expectBothVerify(xml);
+    }
+    // Twelve signatures, one key.
+    EXPECT_EQ(count(log(), "Private key token = "), 1) << log();
+}
+
 TEST_F(SignRequestTest, SeveralDocumentsComeBackInOrderWithTheirIds) {
     jsonxx::Object numeric = document(kSmallDocument);
     numeric << "id" << 7;  // not a string: counts as absent

@@ -31,55 +31,73 @@ constexpr auto logger = hostloggers::xmlSigner;
     throw CryptoException(message);
 }
 
-// The NSS key object of one signature. It holds the certificate, and with it the NSS
-// session, until the key object is gone.
+std::string systemErrorText(const char* what, long code) {
+    return std::string(what) + ". System error code = " + std::to_string(code);
+}
+
+// The key writes base64 with line breaks; a buffer of twice the number's bytes and a little
+// more always holds it.
+template <class Getter>
+std::string publicNumberText(unsigned numberBytes, Getter getter) {
+    std::vector<char> buffer(numberBytes * 2u + 8u);
+    const unsigned length = getter(buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) {
+        fail("Failed to read the public key of the signing certificate");
+    }
+    return std::string(buffer.data(), length);
+}
+
+// A key held in memory by the token that holds the certificate's key: a token key is read
+// from the database each time it is used, a session copy of it only once. The copy stays in
+// the same token and is as sensitive as the original. Tokens that cannot copy keep using the
+// original.
+nssowners::PrivateKey sessionCopy(nssowners::PrivateKey key) {
+    if (key->pkcs11Slot == nullptr || key->pkcs11IsTemp) {
+        return key;
+    }
+    nssowners::PrivateKey copy(PK11_CopyTokenPrivKeyToSessionPrivKey(key->pkcs11Slot, key.get()));
+    if (!copy) {
+        LOG4CPLUS_DEBUG(logger(), "The token keeps its key; it is used where it is");
+        return key;
+    }
+    return copy;
+}
+
+// The NSS key of one certificate, opened once. It holds the certificate, and with it the NSS
+// session, for as long as it lives.
 class NssSigningKey : public SigningKey {
 public:
     NssSigningKey(CertificateHandle certificate, std::unique_ptr<NSSCryptoKeyRSA> key,
                   unsigned exponentBytes, unsigned modulusBytes)
-        : certificate(std::move(certificate)),
-          owned(std::move(key)),
-          key(owned.get()),
-          exponentBytes(exponentBytes),
-          modulusBytes(modulusBytes) {}
-
-    XSECCryptoKeyRSA* takeKey() override { return owned.release(); }
-
-    std::string exponentBase64() const override {
-        return text(exponentBytes, [this](char* buffer, unsigned size) {
-            return key->getExponentBase64BigNums(buffer, size);
+        : certificate(std::move(certificate)), key(std::move(key)) {
+        exponent = publicNumberText(exponentBytes, [this](char* buffer, unsigned size) {
+            return this->key->getExponentBase64BigNums(buffer, size);
+        });
+        modulus = publicNumberText(modulusBytes, [this](char* buffer, unsigned size) {
+            return this->key->getModulusBase64BigNums(buffer, size);
         });
     }
 
-    std::string modulusBase64() const override {
-        return text(modulusBytes, [this](char* buffer, unsigned size) {
-            return key->getModulusBase64BigNums(buffer, size);
-        });
+    XSECCryptoKeyRSA* newKeyObject() const override {
+        try {
+            return static_cast<XSECCryptoKeyRSA*>(key->clone());
+        } catch (const XSECCryptoException& e) {
+            fail(
+                "Caught XSECCryptoException initialising signing certificate. Exception "
+                "message = " +
+                std::string(e.getMsg()));
+        }
     }
+
+    const std::string& exponentBase64() const override { return exponent; }
+    const std::string& modulusBase64() const override { return modulus; }
 
 private:
-    // The key writes base64 with line breaks; a buffer of twice the number's bytes and a
-    // little more always holds it.
-    template <class Getter>
-    static std::string text(unsigned numberBytes, Getter getter) {
-        std::vector<char> buffer(numberBytes * 2u + 8u);
-        const unsigned length = getter(buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (length == 0 || length >= buffer.size()) {
-            fail("Failed to read the public key of the signing certificate");
-        }
-        return std::string(buffer.data(), length);
-    }
-
     CertificateHandle certificate;
-    std::unique_ptr<NSSCryptoKeyRSA> owned;
-    NSSCryptoKeyRSA* key;
-    unsigned exponentBytes;
-    unsigned modulusBytes;
+    std::unique_ptr<NSSCryptoKeyRSA> key;
+    std::string exponent;
+    std::string modulus;
 };
-
-std::string systemErrorText(const char* what, long code) {
-    return std::string(what) + ". System error code = " + std::to_string(code);
-}
 
 }  // namespace
 
@@ -102,6 +120,7 @@ std::unique_ptr<SigningKey> acquireSigningKey(const CertificateHandle& certifica
                                                    : "")
                                            << ", modulus bits = "
                                            << SECKEY_PublicKeyStrengthInBits(publicKey.get()));
+    privateKey = sessionCopy(std::move(privateKey));
     const unsigned exponentBytes = publicKey->u.rsa.publicExponent.len;
     const unsigned modulusBytes = publicKey->u.rsa.modulus.len;
     try {
@@ -117,6 +136,8 @@ std::unique_ptr<SigningKey> acquireSigningKey(const CertificateHandle& certifica
     } catch (const XSECCryptoException& e) {
         fail("Caught XSECCryptoException initialising signing certificate. Exception message = " +
              std::string(e.getMsg()));
+    } catch (const CryptoException&) {
+        throw;
     } catch (...) {
         fail("Caught unknown exception initialising signing certificate");
     }
