@@ -73,8 +73,9 @@ void NativeProcessLauncher::launchNativeProcessWithNamedPipes() {
         // The transport asks the host it belongs to whether it still runs, so that no wait
         // outlasts the host.
         std::shared_ptr<NativeProcess> host = nativeProcess;
-        nativeCommunicator =
-            std::make_unique<NamedPipesNativeCommunicator>([host] { return host->isRunning(); });
+        if (!pipeWatch) pipeWatch = PipeWatch::create();
+        nativeCommunicator = std::make_unique<NamedPipesNativeCommunicator>(
+            [host] { return host->isRunning(); }, pipeWatch.get());
         namedPipesInUse = true;
     } catch (const TechnicalException&) {
         terminateNativeProcess();

@@ -6,6 +6,7 @@
 
 #include "inativecommunicator.h"
 #include "nativeprocess.h"
+#include "pipewatch.h"
 
 // Starts the signing host when none runs, owns it and the transport to it, and ends it
 // after a failure. Named pipes are the normal transport ("/np"); standard streams are used
@@ -63,4 +64,5 @@ private:
     std::shared_ptr<NativeProcess> nativeProcess;
     std::unique_ptr<INativeCommunicator> nativeCommunicator;
     bool namedPipesInUse = false;
+    std::unique_ptr<PipeWatch> pipeWatch;  // made on the first launch over named pipes
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -38,16 +39,21 @@ std::string hex(const Bytes& bytes) {
 
 // The DER value of an authority key identifier that holds only the key identifier.
 Bytes akiExtension(const Bytes& id) {
-    Bytes value{0x30, static_cast<std::uint8_t>(id.size() + 2), 0x80,
-                static_cast<std::uint8_t>(id.size())};
-    value.insert(value.end(), id.begin(), id.end());
+    Bytes value(id.size() + 4);
+    value[0] = 0x30;
+    value[1] = static_cast<std::uint8_t>(id.size() + 2);
+    value[2] = 0x80;
+    value[3] = static_cast<std::uint8_t>(id.size());
+    std::copy(id.begin(), id.end(), value.begin() + 4);
     return value;
 }
 
 // The DER value of the ABN extension: a PrintableString.
 Bytes abnExtension(const std::string& abn) {
-    Bytes value{0x13, static_cast<std::uint8_t>(abn.size())};
-    value.insert(value.end(), abn.begin(), abn.end());
+    Bytes value(abn.size() + 2);
+    value[0] = 0x13;
+    value[1] = static_cast<std::uint8_t>(abn.size());
+    std::copy(abn.begin(), abn.end(), value.begin() + 2);
     return value;
 }
 

@@ -42,12 +42,17 @@ bool hasEnded(const std::function<bool()>& hostRunning) {
 }
 
 // Opens one pipe without blocking: a write open succeeds only while the host holds the
-// read end, so a pipe left behind by an ended host is never taken for a live one.
+// read end, so a pipe left behind by an ended host is never taken for a live one. Waits for
+// the pipe to appear, at most openTimeoutMs and no longer than the host runs.
 FileDescriptor openPipe(const std::string& name, int access, const char* failure,
-                        const std::function<bool()>& hostRunning) {
+                        const std::function<bool()>& hostRunning, PipeWatch& watch) {
+    using Clock = std::chrono::steady_clock;
     const std::string shortName = pipefolder::entryName(name);
-    for (int attempt = 0; attempt < NamedPipesNativeCommunicator::openAttempts; ++attempt) {
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(NamedPipesNativeCommunicator::openTimeoutMs);
+    for (;;) {
         pipefolder::OpenResult opened = pipefolder::openExisting();
+        int error = opened.errorCode;
         if (opened.folder.isOpen()) {
             FileDescriptor pipe(::openat(opened.folder.get(), shortName.c_str(),
                                          access | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
@@ -55,17 +60,21 @@ FileDescriptor openPipe(const std::string& name, int access, const char* failure
                 if (!isHostPipe(pipe.get())) throw TechnicalException(failure);
                 return pipe;
             }
-            if (errno != ENOENT && errno != ENXIO && errno != EINTR)
+            error = errno;
+            if (error != ENOENT && error != ENXIO && error != EINTR)
                 throw TechnicalException(failure);
-        } else if (opened.errorCode != ENOENT) {
+        } else if (error != ENOENT) {
             // A folder that fails its check is never used.
             throw TechnicalException(failure);
         }
-        if (hasEnded(hostRunning)) throw TechnicalException(failure);
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(NamedPipesNativeCommunicator::openRetryDelayMs));
+        if (hasEnded(hostRunning) || Clock::now() >= deadline) throw TechnicalException(failure);
+        if (error == ENXIO) {
+            // The pipe is there and its host is about to open its end.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            watch.waitForChange(NamedPipesNativeCommunicator::hostCheckIntervalMs);
+        }
     }
-    throw TechnicalException(failure);
 }
 
 }  // namespace
@@ -105,22 +114,28 @@ struct NamedPipesNativeCommunicator::Pipes : ByteChannel {
     }
 };
 
-NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning)
+NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning,
+                                                           PipeWatch* watch)
     : FramedNativeCommunicator(namedPipeTexts), pipes(std::make_unique<Pipes>()) {
     pipes->hostRunning = std::move(hostRunning);
+    std::unique_ptr<PipeWatch> ownWatch;
+    if (watch == nullptr) {
+        ownWatch = PipeWatch::create();
+        watch = ownWatch.get();
+    }
     const std::string inputName = buildPipeName("input-pipe");
     const std::string outputName = buildPipeName("output-pipe");
     // The host creates its output pipe only once its input pipe is connected.
     pipes->inputPipe =
         openPipe(inputName, O_WRONLY, "Could not open input pipe of native signing process",
-                 pipes->hostRunning);
+                 pipes->hostRunning, *watch);
     const int flags = ::fcntl(pipes->inputPipe.get(), F_GETFL);
     if (flags < 0 || ::fcntl(pipes->inputPipe.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         throw TechnicalException("Could not open input pipe of native signing process");
     }
     pipes->outputPipe =
         openPipe(outputName, O_RDONLY, "Could not open output pipe of native signing process",
-                 pipes->hostRunning);
+                 pipes->hostRunning, *watch);
 }
 
 NamedPipesNativeCommunicator::~NamedPipesNativeCommunicator() {
