@@ -73,7 +73,8 @@ install_packages() {
 # package at UPSTREAM-VERSION already.
 ensure_deb_src() {
     local probe_package="$1" probe_version="$2"
-    if apt-cache showsrc "$probe_package" 2>/dev/null | grep -q "^Version: $probe_version-"; then
+    # grep reads everything (no -q): an early exit would fail the pipe with SIGPIPE.
+    if apt-cache showsrc "$probe_package" 2>/dev/null | grep "^Version: $probe_version-" >/dev/null; then
         return
     fi
     local sources_dir=/etc/apt/sources.list.d
@@ -102,6 +103,6 @@ ensure_deb_src() {
     fi
     apt_updated=no
     apt_update_once
-    apt-cache showsrc "$probe_package" 2>/dev/null | grep -q "^Version: $probe_version-" ||
+    apt-cache showsrc "$probe_package" 2>/dev/null | grep "^Version: $probe_version-" >/dev/null ||
         die "$probe_package $probe_version source package not available from APT"
 }
