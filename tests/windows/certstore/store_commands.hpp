@@ -31,7 +31,7 @@ void addCertificate(const std::vector<std::uint8_t>& certificateDer, std::ostrea
 int clearStore();
 
 // One line per certificate: thumbprint, display name, then the key provider info
-// (container, provider name, provider type, key spec) or "-".
+// (container, provider name, provider type, AT_KEYEXCHANGE 1 or AT_SIGNATURE 2) or "-".
 void listStore(std::ostream& out);
 
 }  // namespace tarn::wintest

@@ -136,7 +136,7 @@ std::string signSmokeDocument(const SignatureAlgorithm& algorithm,
     signature->appendX509Data()->appendX509Certificate(XmlText(certificate).get());
 
     // The signature owns the key; the key does not own the provider handle.
-    auto key = std::make_unique<WinCAPICryptoKeyRSA>(signer.provider.get(), signer.keySpec, true);
+    auto key = std::make_unique<WinCAPICryptoKeyRSA>(signer.provider.get(), signer.keySlot, true);
     if (!xercesc::XMLString::equals(key->getProviderName(), DSIGConstants::s_unicodeStrPROVWinCAPI))
         throw std::runtime_error("the signing key is not a CryptoAPI key");
     signature->setSigningKey(key.release());

@@ -35,7 +35,7 @@ int run(const std::string& outDir) {
 
     const SigningCertificate signer = firstCertificateWithKey();
     std::cout << "signer: " << displayName(signer.certificate.get()) << ", container "
-              << narrow(signer.container) << ", key spec " << signer.keySpec << '\n';
+              << narrow(signer.container) << ", key slot " << signer.keySlot << '\n';
     for (const SignatureAlgorithm& algorithm : smokeAlgorithms()) {
         const std::string path = outDir + "/smoke-" + algorithm.name + ".xml";
         writeFile(path, signSmokeDocument(algorithm, signer));

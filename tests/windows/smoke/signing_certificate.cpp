@@ -24,12 +24,12 @@ SigningCertificate firstCertificateWithKey() {
         if (info->pwszContainerName == nullptr) continue;
         found.certificate = std::move(certificate);
         found.container = info->pwszContainerName;
-        found.keySpec = info->dwKeySpec;
+        found.keySlot = info->dwKeySpec;
         break;
     }
     if (!found.certificate) throw std::runtime_error("no certificate with a key in MY");
-    if (found.keySpec != AT_SIGNATURE && found.keySpec != AT_KEYEXCHANGE)
-        throw std::runtime_error("key spec " + std::to_string(found.keySpec) +
+    if (found.keySlot != AT_SIGNATURE && found.keySlot != AT_KEYEXCHANGE)
+        throw std::runtime_error("key slot " + std::to_string(found.keySlot) +
                                  " of the certificate's key is neither AT_KEYEXCHANGE nor "
                                  "AT_SIGNATURE");
     if (!CryptAcquireContextW(found.provider.receive(), found.container.c_str(),

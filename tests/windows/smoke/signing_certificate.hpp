@@ -13,7 +13,7 @@ namespace tarn::wintest {
 struct SigningCertificate {
     CertContext certificate;
     std::wstring container;
-    DWORD keySpec = 0;
+    DWORD keySlot = 0;  // AT_SIGNATURE or AT_KEYEXCHANGE
     // Declared last, released first: the key container stays open while signing.
     CryptProv provider;
 
