@@ -1,8 +1,8 @@
 #pragma once
 
-// <wincrypt.h> needs the types of <windows.h>.
-#include <wincrypt.h>
 #include <windows.h>
+// <wincrypt.h> needs the types of <windows.h>, so it comes in a block of its own.
+#include <wincrypt.h>
 
 // Owns one handle of the system and releases it once, with the call its kind needs:
 //   UniqueHandle<handletraits::Kernel> pipe(CreateNamedPipeA(...));
