@@ -1,0 +1,55 @@
+#include "host_pipes_client.hpp"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <chrono>
+
+#include "pipename.h"
+#include "win_error.hpp"
+
+namespace tarn::wintest {
+
+namespace {
+
+KernelHandle openWhenThere(const std::string& name, DWORD access,
+                           std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        KernelHandle pipe(CreateFileA(name.c_str(), access | READ_CONTROL, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        if (pipe) return pipe;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PIPE_BUSY)
+            throwLastError("CreateFileA(" + name + ")");
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw WinError("waiting for " + name, error);
+        Sleep(10);
+    }
+}
+
+}  // namespace
+
+HostPipesClient openHostPipes(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    HostPipesClient client;
+    client.input = openWhenThere(buildPipeName("input-pipe"), GENERIC_WRITE, deadline);
+    client.output = openWhenThere(buildPipeName("output-pipe"), GENERIC_READ, deadline);
+    return client;
+}
+
+std::string pipeSecurityText(HANDLE pipe) {
+    const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, parts, nullptr, nullptr, nullptr,
+                                        nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) throw WinError("GetSecurityInfo", error);
+    const LocalMemory descriptorOwner(descriptor);
+    char* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, parts,
+                                                              &text, nullptr))
+        throwLastError("ConvertSecurityDescriptorToStringSecurityDescriptorA");
+    const LocalMemory textOwner(text);
+    return text;
+}
+
+}  // namespace tarn::wintest

@@ -1,0 +1,23 @@
+// The parent's ends of the signing host's named pipes.
+#pragma once
+
+#include <string>
+
+#include "unique_handle.hpp"
+
+namespace tarn::wintest {
+
+struct HostPipesClient {
+    KernelHandle input;   // requests go in here
+    KernelHandle output;  // responses come out here
+};
+
+// Opens the host's pipes as a parent does: the input pipe (for writing), then the output pipe
+// (for reading), each as soon as the host has made it. Throws when one does not appear
+// within timeoutMs.
+HostPipesClient openHostPipes(int timeoutMs);
+
+// The mandatory label and the access list of a pipe, as security descriptor text.
+std::string pipeSecurityText(HANDLE pipe);
+
+}  // namespace tarn::wintest
