@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <chrono>
+#include <vector>
 
 #include "pipename.h"
 #include "win_error.hpp"
@@ -48,6 +49,22 @@ std::string pipeSecurityText(HANDLE pipe) {
     if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, parts,
                                                               &text, nullptr))
         throwLastError("ConvertSecurityDescriptorToStringSecurityDescriptorA");
+    const LocalMemory textOwner(text);
+    return text;
+}
+
+std::string currentUserSidText() {
+    KernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.receive()))
+        throwLastError("OpenProcessToken");
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
+        throwLastError("GetTokenInformation(TokenUser)");
+    char* text = nullptr;
+    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        throwLastError("ConvertSidToStringSidA");
     const LocalMemory textOwner(text);
     return text;
 }

@@ -20,4 +20,7 @@ HostPipesClient openHostPipes(int timeoutMs);
 // The mandatory label and the access list of a pipe, as security descriptor text.
 std::string pipeSecurityText(HANDLE pipe);
 
+// The text form of the SID of the user this process runs as.
+std::string currentUserSidText();
+
 }  // namespace tarn::wintest

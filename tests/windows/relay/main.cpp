@@ -29,8 +29,8 @@ int usage() {
                  "      exits with its status once its output has ended\n"
                  "  host-relay pipes [--security FILE] [--timeout MS]\n"
                  "      opens the host's named pipes as its parent; writes the input pipe's\n"
-                 "      security descriptor (label and access list) into FILE; exits 0 once the\n"
-                 "      output pipe has ended\n";
+                 "      security descriptor (label and access list) and this user's SID, a line\n"
+                 "      each, into FILE; exits 0 once the output pipe has ended\n";
     return kUsageStatus;
 }
 
@@ -70,7 +70,8 @@ int relayNamedPipes(const std::vector<std::string>& args) {
     }
     HostPipesClient pipes = openHostPipes(timeoutMs);
     if (!securityFile.empty()) {
-        std::ofstream(securityFile, std::ios::binary) << pipeSecurityText(pipes.input.get());
+        std::ofstream(securityFile, std::ios::binary) << pipeSecurityText(pipes.input.get()) << '\n'
+                                                      << currentUserSidText() << '\n';
     }
     relay(std::move(pipes.input), std::move(pipes.output));
     return EXIT_SUCCESS;
