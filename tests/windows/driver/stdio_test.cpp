@@ -97,9 +97,11 @@ TEST_F(StdioTest, AFailedWriteEndsTheHost) {
     auto host = startHost();
     ASSERT_TRUE(host->request(R"({"type":"version"})"));
     host->closeOutput();
-    // The relay notices at its first write; the host at its next one.
-    host->sendFrame(R"({"type":"version"})");
-    host->sendFrame(R"({"type":"version"})");
+    // The relay notices at its next write and closes its end of the host's output; the host
+    // at its first write after that.
+    for (int i = 0; i < 50 && !host->waitExit(100); ++i) {
+        host->sendFrame(R"({"type":"version"})");
+    }
     EXPECT_EQ(host->waitExit(), 1);
     const std::string text = log();
     EXPECT_NE(text.find("ERROR IOCommunicator - Error occurred writing response message"),

@@ -20,7 +20,8 @@ protected:
 };
 
 TEST_F(VersionTest, TheAnswerNamesTheWindowsVersionTheTypeAndTheFolder) {
-    // Wine's version records: major, minor, service pack, product type (and suite).
+    // What Wine reports for each version it can pretend to be: major and minor version, service
+    // pack, product type.
     const struct {
         const char* wineVersion;
         const char* os;
@@ -28,8 +29,10 @@ TEST_F(VersionTest, TheAnswerNamesTheWindowsVersionTheTypeAndTheFolder) {
         {"win10", "Windows 10"},
         {"win81", "Windows 8.1"},
         {"win8", "Windows 8"},
-        {"win7", "Windows 7 with Service Pack 1"},
-        {"win2008r2", "Windows Server 2008 R2 with Service Pack 1"},
+        // Wine 8 reports 6.1 with service pack 1 for both, but the server product type for
+        // "win7" and the workstation type for "win2008r2" (swapped in its table).
+        {"win7", "Windows Server 2008 R2 with Service Pack 1"},
+        {"win2008r2", "Windows 7 with Service Pack 1"},
         {"vista", "Windows Vista with Service Pack 2"},
         {"win2008", "Windows Server 2008 with Service Pack 2"},
         {"win2003", "Windows Server 2003 with Service Pack 2"},

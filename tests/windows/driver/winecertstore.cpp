@@ -27,7 +27,8 @@ std::string WineCertStore::certstore(const std::vector<std::string>& arguments) 
     return run.out;
 }
 
-IssuedCertificate WineCertStore::add(const CertificateSpec& spec, const RecordedProvider& provider) {
+IssuedCertificate WineCertStore::add(const CertificateSpec& spec,
+                                     const RecordedProvider& provider) {
     const testcertificates::Certificate certificate = testcertificates::issue(spec);
     IssuedCertificate issued;
     issued.label = spec.label;
