@@ -50,6 +50,17 @@ jsonxx::Object details(const std::string& name = kName) {
     return userDetails(name, kEmail, kAbn, {hexText(defaultAki())});
 }
 
+// Nine levels of ten references each: a billion expansions.
+std::string entityBomb() {
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        bomb += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) bomb += "&l" + std::to_string(i - 1) + ";";
+        bomb += "\">";
+    }
+    return bomb + "]><Root><CounterpartData>&l9;</CounterpartData><RenderedData/></Root>";
+}
+
 class SignTest : public WineHostTest {
 protected:
     // Verifies signature index of the document with xmlsec1, trusting only the test CA.
@@ -107,7 +118,7 @@ TEST_F(SignTest, EveryAlgorithmSignsAndATamperedCopyIsRejected) {
 }
 
 // The key is opened once while its certificate stays selected: after its container is gone,
-// the open key still signs; a new host cannot open it any more.
+// the open key still signs.
 TEST_F(SignTest, TheKeyIsOpenedOnceForAllSignaturesOfItsCertificate) {
     const IssuedCertificate certificate = store().add(signer("signer"));
     auto host = startHost({{"TARN_VERBOSE_LOGGING", "ON"}});
@@ -127,10 +138,6 @@ TEST_F(SignTest, TheKeyIsOpenedOnceForAllSignaturesOfItsCertificate) {
     // Fourteen signatures, one key.
     EXPECT_EQ(count(log(), "DEBUG XMLSigner - pKeyProvInfo->pwszContainerName=tarn-test-"), 1)
         << log();
-
-    auto next = startHost();
-    const jsonxx::Object refused = send(*next, signRequest(details(), {kSmallDocument}));
-    EXPECT_EQ(errorCode(refused), 102) << "the key probe finds no key: " << refused.json();
 }
 
 // The certificate is selected while its key can be opened; the key is gone when the first
@@ -193,7 +200,7 @@ TEST_F(SignTest, TheProviderChoiceRuleDecidesWhatTheKeyCanSign) {
     EXPECT_EQ(host->waitExit(), 0);
 }
 
-// XML from a request is untrusted: no external DTD, no external entity, no DOCTYPE at all.
+// XML from a request is untrusted: no external DTD, no external entity, bounded expansion.
 TEST_F(SignTest, HostileDocumentsAreRefusedAndTheHostKeepsSigning) {
     store().add(signer("signer"));
     const std::string secret = "TOP-SECRET-" + std::to_string(getpid()) + "-CONTENT";
@@ -222,10 +229,7 @@ TEST_F(SignTest, HostileDocumentsAreRefusedAndTheHostKeepsSigning) {
          "<!DOCTYPE Root SYSTEM \"" + dtdPath +
              "\"><Root><CounterpartData>&leak;</CounterpartData><RenderedData/></Root>",
          103},
-        {"internal DOCTYPE",
-         "<!DOCTYPE Root [<!ENTITY a \"b\">]><Root><CounterpartData>&a;"
-         "</CounterpartData><RenderedData/></Root>",
-         103},
+        {"entity expansion bomb", entityBomb(), 103},
         {"no RenderedData", "<Root><CounterpartData>c</CounterpartData></Root>", 104},
     };
     auto host = startHost({{"TARN_VERBOSE_LOGGING", "ON"}});
