@@ -40,6 +40,18 @@ const char kRichDocument[] =
     " \xe2\x9c\x93</p><!-- rendered comment --></RenderedData>"
     "</doc:Envelope>";
 
+const char kDoctypeRefused[] =
+    "Failed to parse request XML data. The document has a document type declaration (DOCTYPE), "
+    "which is not accepted";
+
+// Elements nested the given number of levels deep.
+std::string nested(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text;
+}
+
 const char kSmallDocument[] =
     "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
 
@@ -215,10 +227,9 @@ TEST_F(SignRequestTest, TransformsAndKeyInformationHaveTheFixedShape) {
 TEST_F(SignRequestTest, TheKeyIsOpenedOnceWhileTheSameCertificateStaysSelected) {
     auto host = startHost();
     for (int request = 0; request < 2; ++request) {
-        jsonxx::Object signing =
-            signRequest({document(kSmallDocument), document(kRichDocument),
-                         document(kSmallDocument)},
-                        request == 0 ? "RSA_SHA256" : "RSA_SHA1");
+        jsonxx::Object signing = signRequest(
+            {document(kSmallDocument), document(kRichDocument), document(kSmallDocument)},
+            request == 0 ? "RSA_SHA256" : "RSA_SHA1");
         signing << "verbose"
                 << "ON";
         const auto documents = signedDocuments(send(*host, signing));
@@ -227,6 +238,34 @@ TEST_F(SignRequestTest, TheKeyIsOpenedOnceWhileTheSameCertificateStaysSelected) 
     }
     // Twelve signatures, one key.
     EXPECT_EQ(count(log(), "Private key token = "), 1) << log();
+}
+
+TEST_F(SignRequestTest, ElementsInsideEachOtherGetSignaturesThatBothVerify) {
+    const struct {
+        const char* what;
+        const char* xml;
+        const char* innerText;  // covered by both signatures
+    } rows[] = {
+        {"RenderedData inside CounterpartData",
+         "<Root><CounterpartData>c<RenderedData>r</RenderedData>d</CounterpartData></Root>", ">r<"},
+        {"CounterpartData inside RenderedData",
+         "<Root><RenderedData>r<x><CounterpartData>c</CounterpartData></x></RenderedData></Root>",
+         ">c<"},
+    };
+    auto host = startHost();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto documents = signedDocuments(send(*host, signRequest({document(row.xml)})));
+        ASSERT_EQ(documents.size(), 1u);
+        expectBothVerify(documents[0]);
+        // The outer signature covers the inner element, its signature included.
+        std::string changed = documents[0];
+        const std::size_t at = changed.find(row.innerText);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, 3, ">X<");
+        EXPECT_FALSE(verify(changed, 1).verified);
+        EXPECT_FALSE(verify(changed, 2).verified);
+    }
 }
 
 TEST_F(SignRequestTest, SeveralDocumentsComeBackInOrderWithTheirIds) {
@@ -330,21 +369,23 @@ TEST_F(SignRequestTest, BadDocumentsAreAnsweredAndTheHostKeepsServing) {
          Base64::encode("<!DOCTYPE Root [<!ENTITY xxe SYSTEM \"" + fileUri +
                         "\">]><Root><CounterpartData>&xxe;</CounterpartData>"
                         "<RenderedData>r</RenderedData></Root>"),
-         103, "Failed to parse request XML data. *"},
+         103, kDoctypeRefused},
         {"external parameter entity",
          Base64::encode("<!DOCTYPE Root [<!ENTITY % p SYSTEM \"" + dtdUri +
                         "\"> %p;]><Root><CounterpartData>&leak;</CounterpartData>"
                         "<RenderedData>r</RenderedData></Root>"),
-         103, "Failed to parse request XML data. *"},
+         103, kDoctypeRefused},
         {"external DTD",
          Base64::encode("<!DOCTYPE Root SYSTEM \"" + dtdUri +
                         "\"><Root><CounterpartData>&leak;</CounterpartData>"
                         "<RenderedData>r</RenderedData></Root>"),
-         103, "Failed to parse request XML data. *"},
-        {"entity expansion bomb", Base64::encode(bomb), 103, "Failed to parse request XML data. *"},
-        {"quadratic entity blow-up", Base64::encode(quadratic), 103,
-         "Failed to parse request XML data. The document needs more than 64 MiB of memory when "
-         "parsed"},
+         103, kDoctypeRefused},
+        {"entity expansion bomb", Base64::encode(bomb), 103, kDoctypeRefused},
+        {"quadratic entity blow-up", Base64::encode(quadratic), 103, kDoctypeRefused},
+        {"nested too deep anywhere in the document",
+         Base64::encode("<Root><CounterpartData/><RenderedData/>" + nested(2001) + "</Root>"), 103,
+         "Failed to parse request XML data. The document nests elements deeper than 2000 "
+         "levels"},
     };
 
     auto host = startHost();
