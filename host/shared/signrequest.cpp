@@ -32,8 +32,9 @@ void SignRequest::validate() const {
     if (!request.has<jsonxx::Object>("user_details")) {
         throw InvalidArgumentException("User details are missing from the signing request message");
     }
-    // Name, e-mail, ABN and AKI list, in that order, with the same messages.
-    UserDetails::fromJson(request.get<jsonxx::Object>("user_details"));
+    // Name, e-mail, ABN and AKI list, in that order. The AKI list's elements are read, and
+    // answered when they are not texts, while the certificate is selected.
+    UserDetails::checkMembers(request.get<jsonxx::Object>("user_details"));
 
     if (!request.has<jsonxx::Array>("xml_data")) {
         throw InvalidArgumentException(

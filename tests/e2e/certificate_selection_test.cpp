@@ -531,7 +531,7 @@ TEST_F(CertificateSelectionTest, SerialNumberAndExpiryTexts) {
     }
 }
 
-TEST_F(CertificateSelectionTest, MalformedUserDetailsEndTheHostWith101) {
+TEST_F(CertificateSelectionTest, MalformedUserDetailsAreAnsweredAndTheHostKeepsServing) {
     store.add(userCertificate("only", 76));
     const std::string name = "Name is missing from the signing request message";
     const std::string email = "Email is missing from the signing request message";
@@ -552,14 +552,21 @@ TEST_F(CertificateSelectionTest, MalformedUserDetailsEndTheHostWith101) {
         {R"({"name":"n","email":"e","abn":"a","aki":["ab",7]})", aki},
         {R"({"name":"n","email":"e","abn":"a","aki":[{}]})", aki},
     };
+    auto host = startHost();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.details);
-        auto host = startHost();
         const auto answer =
             host->request(std::string(R"({"type":"version","user_details":)") + row.details + "}");
-        EXPECT_EQ(answer, hostexpectations::errorResponse(101, row.message));
-        EXPECT_EQ(host->waitExit(), 1);
+        jsonxx::Object response;
+        ASSERT_TRUE(answer && response.parse(*answer)) << (answer ? *answer : "no answer");
+        EXPECT_EQ(responsefields::errorCode(response), 101) << *answer;
+        EXPECT_EQ(responsefields::text(response, "error_message"), row.message);
+        EXPECT_EQ(responsefields::text(response, "result"), "error");
+        // The version members come before the failure.
+        EXPECT_EQ(responsefields::text(response, "version"), "1.0.12.105");
+        EXPECT_FALSE(response.has<jsonxx::String>("cert_serial")) << *answer;
     }
+    EXPECT_EQ(host->request(R"({"type":"version"})"), hostexpectations::versionResponse());
 }
 
 TEST_F(CertificateSelectionTest, UserDetailsOfAnotherKindAreIgnored) {

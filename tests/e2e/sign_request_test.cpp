@@ -480,6 +480,26 @@ TEST_F(SignRequestTest, ExpiredCertificateIsRefusedWithItsDetails) {
 
 // Faults of the request's form are found in a fixed order, before anything is selected or
 // signed; the host answers and ends.
+TEST_F(SignRequestTest, AkiThatIsNotATextIsAnsweredAndTheHostKeepsServing) {
+    auto host = startHost();
+    for (const char* akis : {R"(["x",1])", R"([null])", R"([["ab"]])"}) {
+        SCOPED_TRACE(akis);
+        const std::string request =
+            std::string(R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a",)") +
+            R"("aki":)" + akis + R"(},"xml_data":[{"data":")" + Base64::encode(kSmallDocument) +
+            "\"}]}";
+        jsonxx::Object response;
+        const auto answer = host->request(request);
+        ASSERT_TRUE(answer && response.parse(*answer)) << (answer ? *answer : "no answer");
+        EXPECT_EQ(errorCode(response), 101) << *answer;
+        EXPECT_EQ(text(response, "error_message"),
+                  "AKI list is missing from the signing request message");
+        EXPECT_FALSE(response.has<jsonxx::Array>("signed_data"));
+    }
+    const jsonxx::Object good = send(*host, signRequest({document(kSmallDocument)}));
+    EXPECT_EQ(text(good, "result"), "ok") << good.json();
+}
+
 TEST_F(SignRequestTest, ValidationReportsTheFirstFaultInOrder) {
     const std::string details = userDetails().json();
     const std::string good = "[{\"data\":\"" + Base64::encode(kSmallDocument) + "\"}]";
@@ -502,8 +522,9 @@ TEST_F(SignRequestTest, ValidationReportsTheFirstFaultInOrder) {
          "AKI list is missing from the signing request message"},
         {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a","aki":"x"}})",
          "AKI list is missing from the signing request message"},
+        // The AKI list's elements are not part of the form: next comes "xml_data".
         {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a","aki":["x",1]}})",
-         "AKI list is missing from the signing request message"},
+         "XML data array is missing from the signing request message"},
         {R"({"type":"sign","signature_algorithm":"bad","user_details":)" + details + "}",
          "XML data array is missing from the signing request message"},
         {R"({"type":"sign","user_details":)" + details + R"(,"xml_data":{}})",
