@@ -179,25 +179,26 @@ TEST_F(CertificateSelectionTest, LatestExpiryWinsWithinTheDecidingAki) {
     expectSelected(version(*host, details({hexText(testAki(2))})), "4");
 }
 
-TEST_F(CertificateSelectionTest, EqualExpiryFallsBackToStoreOrder) {
+TEST_F(CertificateSelectionTest, EqualExpiryFallsBackToTheStoresFixedOrder) {
+    // The store's order among certificates of one issuer is their serial number's: the
+    // lowest wins a tie, whatever order they were added in and NSS lists them in.
     const std::int64_t notAfter = NssFixture::now() + 400 * 86400;
-    const std::vector<std::string> labels = {"p", "q", "r", "s"};
-    std::map<std::string, std::string> serialOf;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        CertificateSpec spec = userCertificate(labels[i], static_cast<std::uint8_t>(10 + i));
+    for (const std::uint8_t serial : {13, 11, 12, 10}) {
+        CertificateSpec spec = userCertificate("s" + std::to_string(serial), serial);
         spec.notAfter = notAfter;
         store.add(spec);
-        serialOf[labels[i]] = std::to_string(10 + i);
     }
-    const std::vector<std::string> order = store.storeOrder();
-    ASSERT_EQ(order.size(), labels.size());
-    EXPECT_EQ(store.storeOrder(), order) << "the order NSS lists a database in is stable";
     // A later certificate that expires earlier changes nothing.
-    CertificateSpec earlier = userCertificate("t", 20);
+    CertificateSpec earlier = userCertificate("t", 9);
     earlier.notAfter = notAfter - 86400;
     store.add(earlier);
-    for (int run = 0; run < 2; ++run) {
-        expectSelected(version(details({hexText(defaultAki())})), serialOf[order.front()]);
+
+    // The same request gets the same certificate every time, also after failed searches
+    // in between (which change the order NSS lists the database in).
+    auto host = startHost();
+    for (int run = 0; run < 3; ++run) {
+        expectSelected(version(*host, details({hexText(defaultAki())})), "10");
+        expectNotFound(version(*host, details({hexText(testAki(5))})));
     }
 }
 

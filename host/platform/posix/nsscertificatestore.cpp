@@ -46,6 +46,33 @@ bool subjectContains(const CERTCertificate& certificate, const std::string& text
     return false;
 }
 
+std::vector<std::uint8_t> bytes(const SECItem& item) {
+    return item.data == nullptr ? std::vector<std::uint8_t>()
+                                : std::vector<std::uint8_t>(item.data, item.data + item.len);
+}
+
+// A serial number as an unsigned number: without leading zero bytes, shorter is smaller.
+std::vector<std::uint8_t> serialKey(const SECItem& serial) {
+    std::vector<std::uint8_t> value = bytes(serial);
+    const auto first =
+        std::find_if(value.begin(), value.end(), [](std::uint8_t b) { return b != 0; });
+    value.erase(value.begin(), first);
+    return value;
+}
+
+// The store's order: by issuer (its DER encoding), then by serial number, then by the whole
+// encoding. NSS lists a database in an order that changes between searches.
+bool comesFirst(const CERTCertificate& a, const CERTCertificate& b) {
+    const auto issuerA = bytes(a.derIssuer);
+    const auto issuerB = bytes(b.derIssuer);
+    if (issuerA != issuerB) return issuerA < issuerB;
+    const auto serialA = serialKey(a.serialNumber);
+    const auto serialB = serialKey(b.serialNumber);
+    if (serialA.size() != serialB.size()) return serialA.size() < serialB.size();
+    if (serialA != serialB) return serialA < serialB;
+    return bytes(a.derCert) < bytes(b.derCert);
+}
+
 }  // namespace
 
 std::unique_ptr<CertificateStore> CertificateStore::openCurrentUser(long& errorCode) {
@@ -65,11 +92,16 @@ std::vector<CertificateHandle> NssCertificateStore::findBySubject(const std::str
     if (!list) {
         return found;
     }
+    std::vector<CERTCertificate*> matching;
     for (CERTCertListNode* node = CERT_LIST_HEAD(list.get()); !CERT_LIST_END(node, list.get());
          node = CERT_LIST_NEXT(node)) {
-        if (subjectContains(*node->cert, text)) {
-            found.push_back(std::make_shared<NssCertificate>(session_, node->cert));
-        }
+        if (subjectContains(*node->cert, text)) matching.push_back(node->cert);
+    }
+    std::sort(
+        matching.begin(), matching.end(),
+        [](const CERTCertificate* a, const CERTCertificate* b) { return comesFirst(*a, *b); });
+    for (CERTCertificate* certificate : matching) {
+        found.push_back(std::make_shared<NssCertificate>(session_, certificate));
     }
     return found;
 }
