@@ -580,6 +580,49 @@ TEST_F(CertificateSelectionTest, UserDetailsOfAnotherKindAreIgnored) {
     }
 }
 
+TEST_F(CertificateSelectionTest, StoreFailuresAreLoggedWithTheirPathAndName) {
+    store.add(userCertificate("only", 79));
+    const std::string good = store.path();
+    const std::string missing = data.file("no-such-folder");
+    const std::string corrupt = data.file("corrupt");
+    std::filesystem::create_directories(corrupt);
+    writeFile(corrupt + "/cert9.db", std::string(8192, 'x'));
+    writeFile(corrupt + "/key4.db", std::string(8192, 'y'));
+    const struct {
+        const char* what;
+        std::string folder;
+    } rows[] = {{"missing", missing}, {"corrupt", corrupt}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(home.file("tarn-signing.log"), "");
+        extraEnvironment["TARN_NSS_DB"] = row.folder;
+        auto host = startHost();
+        const jsonxx::Object response = version(*host, details({hexText(defaultAki())}));
+        EXPECT_EQ(errorCode(response), 100) << response.json();
+        EXPECT_EQ(text(response, "error_message")
+                      .rfind("Failed to open system certificate store. System error code = -", 0),
+                  0u);
+        const std::string text = log();
+        EXPECT_NE(text.find("Cannot open the NSS database sql:" + row.folder + ": SEC_ERROR_"),
+                  std::string::npos)
+            << text;
+    }
+    // A database that breaks while the host runs is a store failure, not a missing
+    // certificate.
+    const std::string copy = data.file("breaks");
+    std::filesystem::copy(good, copy);
+    extraEnvironment["TARN_NSS_DB"] = copy;
+    auto host = startHost();
+    expectSelected(version(*host, details({hexText(defaultAki())})), "79");
+    for (const char* file : {"/cert9.db", "/key4.db"}) {
+        writeFile(copy + file, std::string(readFile(copy + file).size(), 'z'));
+    }
+    // Other details, so that the store is searched again; they select the same certificate.
+    const jsonxx::Object broken =
+        version(*host, details({hexText(testAki(4)), hexText(defaultAki())}), true);
+    EXPECT_EQ(errorCode(broken), 100) << broken.json() << log();
+}
+
 TEST_F(CertificateSelectionTest, DatabaseLocation) {
     store.add(userCertificate("only", 78));
     const std::string location = store.path();
