@@ -2,7 +2,9 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include "answerbound.h"
 #include "certificatedetails.h"
+#include "certificateselection.h"
 #include "hostloggers.h"
 #include "invalidargumentexception.h"
 #include "invalidsignaturealgorithmexception.h"
@@ -60,12 +62,16 @@ void SignRequest::handle(jsonxx::Object& response) const {
     const XMLSigner::SignatureAlgorithm algorithm = signatureAlgorithm(request);
     LOG4CPLUS_INFO(logger(), "Signature algorithm = " << static_cast<int>(algorithm));
 
+    const jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
+    AnswerBound::checkDocumentCount(documents);
+
     CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response);
+    AnswerBound::checkAnswerSize(
+        documents, CertificateSelection::getInstance().getEncodedCertificate().size());
 
     XMLSigner& signer = XMLSigner::getInstance();
     signer.initialise(algorithm);
 
-    const jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
     jsonxx::Array signedDocuments;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const jsonxx::Object& document = documents.get<jsonxx::Object>(i);

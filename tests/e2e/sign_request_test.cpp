@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answerbound.h"
 #include "base64.h"
 #include "hostexpectations.h"
 #include "hostprocess.h"
@@ -480,6 +481,52 @@ TEST_F(SignRequestTest, ExpiredCertificateIsRefusedWithItsDetails) {
 
 // Faults of the request's form are found in a fixed order, before anything is selected or
 // signed; the host answers and ends.
+TEST_F(SignRequestTest, WhatOneRequestMayProduceIsBoundedBeforeAnyWork) {
+    auto host = startHost();
+    // More documents than one request may hold: refused before the certificate is selected.
+    std::vector<jsonxx::Object> many(AnswerBound::maximumDocuments + 1, document(kSmallDocument));
+    jsonxx::Object response = send(*host, signRequest(many));
+    EXPECT_EQ(errorCode(response), 104) << response.json();
+    EXPECT_EQ(text(response, "error_message"),
+              "Request XML data is invalid. The request holds 1001 documents; at most 1000 are "
+              "signed in one request");
+    EXPECT_FALSE(response.has<jsonxx::String>("cert_serial"));
+
+    // The estimate of an answer is never below the answer.
+    std::vector<jsonxx::Object> some = {document(kRichDocument, "first"), document(kSmallDocument),
+                                        document(kRichDocument)};
+    const std::string answer = *host->request(signRequest(some).json());
+    jsonxx::Array data;
+    for (const jsonxx::Object& d : some) data << d;
+    const std::string certificateText =
+        Base64::encode(std::string(signer.der.begin(), signer.der.end()));
+    const std::size_t estimate = AnswerBound::estimateAnswerBytes(data, certificateText.size());
+    EXPECT_GE(estimate, answer.size());
+    EXPECT_LE(estimate, 3 * answer.size());
+}
+
+TEST_F(SignRequestTest, AnAnswerTooLargeIsRefusedBeforeAnyDocumentIsSigned) {
+    // A certificate that carries 60 kB of its own: each signature repeats it.
+    CertificateSpec large = signerCertificate("large");
+    Bytes filler = {0x04, 0x82, 0xea, 0x60};
+    filler.resize(filler.size() + 60000, 0x5a);
+    large.rawExtensions = {{"1.2.3.4.5.6", filler}};
+    large.notAfter = NssFixture::now() + 730 * 86400;  // chosen over the other one
+    store.add(large);
+    auto host = startHost();
+    const std::vector<jsonxx::Object> documents(300, document(kSmallDocument));
+    const jsonxx::Object response = send(*host, signRequest(documents));
+    EXPECT_EQ(errorCode(response), 104) << response.json().substr(0, 2000);
+    EXPECT_EQ(text(response, "error_message")
+                  .rfind("Request XML data is invalid. The signed documents would take about ", 0),
+              0u)
+        << text(response, "error_message");
+    EXPECT_NE(text(response, "error_message").find("; at most 64 MiB are answered in one request"),
+              std::string::npos);
+    EXPECT_FALSE(response.has<jsonxx::Array>("signed_data"));
+    EXPECT_EQ(count(log(), "Generating and loading signature"), 0);
+}
+
 TEST_F(SignRequestTest, AkiThatIsNotATextIsAnsweredAndTheHostKeepsServing) {
     auto host = startHost();
     for (const char* akis : {R"(["x",1])", R"([null])", R"([["ab"]])"}) {
