@@ -8,16 +8,6 @@ pkg_check_modules(LOG4CPLUS REQUIRED IMPORTED_TARGET log4cplus)
 pkg_check_modules(NSS REQUIRED IMPORTED_TARGET nss)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 
-find_path(XALAN_INCLUDE_DIR xalanc/XalanTransformer/XalanTransformer.hpp REQUIRED)
-find_library(XALAN_LIBRARY NAMES xalan-c REQUIRED)
-find_library(XALAN_MSG_LIBRARY NAMES xalanMsg)
-add_library(tarn_xalan INTERFACE)
-target_include_directories(tarn_xalan SYSTEM INTERFACE ${XALAN_INCLUDE_DIR})
-target_link_libraries(tarn_xalan INTERFACE ${XALAN_LIBRARY})
-if(XALAN_MSG_LIBRARY)
-    target_link_libraries(tarn_xalan INTERFACE ${XALAN_MSG_LIBRARY})
-endif()
-
 add_library(tarn_rapidjson INTERFACE)
 target_include_directories(tarn_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 
@@ -35,7 +25,7 @@ if(XMLSEC_LIBRARY)
     get_filename_component(_xmlsec_real "${TARN_XMLSEC_PREFIX}" REALPATH)
     add_library(tarn_xmlsec INTERFACE)
     target_include_directories(tarn_xmlsec SYSTEM INTERFACE ${_xmlsec_real}/include)
-    target_link_libraries(tarn_xmlsec INTERFACE ${XMLSEC_LIBRARY} tarn_xalan PkgConfig::XERCES
+    target_link_libraries(tarn_xmlsec INTERFACE ${XMLSEC_LIBRARY} PkgConfig::XERCES
                                                 OpenSSL::Crypto PkgConfig::NSS)
     target_link_options(tarn_xmlsec INTERFACE "-Wl,-rpath,${_xmlsec_real}/lib")
     # Re-run CMake when install-deps points the symlink at another build.
@@ -43,6 +33,6 @@ if(XMLSEC_LIBRARY)
                  "${TARN_XMLSEC_PREFIX}/tarn-build.stamp")
     message(STATUS "xml-security-c: ${_xmlsec_real}")
 else()
-    message(FATAL_ERROR "xml-security-c (built with Xalan and NSS) not found under "
+    message(FATAL_ERROR "xml-security-c (built with NSS) not found under "
                         "${TARN_XMLSEC_PREFIX}: run scripts/install-deps")
 endif()

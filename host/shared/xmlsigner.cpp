@@ -2,8 +2,6 @@
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
-#include <xalanc/XPath/XPathEvaluator.hpp>
-#include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -84,8 +82,6 @@ void XMLSigner::initialise(SignatureAlgorithm algorithm) {
         LOG4CPLUS_DEBUG(logger(), "Initialising XML libraries");
         try {
             XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
-            xalanc::XPathEvaluator::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
-            xalanc::XalanTransformer::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
             XSECPlatformUtils::Initialise();
             static const XMLCh core[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
             domImplementation = DOMImplementationRegistry::getDOMImplementation(core);
@@ -137,8 +133,6 @@ void XMLSigner::cleanup() {
     if (!initialised) return;
     LOG4CPLUS_DEBUG(logger(), "Unloading XML libraries");
     XSECPlatformUtils::Terminate();
-    xalanc::XalanTransformer::terminate();
-    xalanc::XPathEvaluator::terminate();
     XMLPlatformUtils::Terminate();
     initialised = false;
     domImplementation = nullptr;
