@@ -232,6 +232,27 @@ TEST_F(SignRequestTest, SeveralDocumentsComeBackInOrderWithTheirIds) {
     for (const std::string& xml : documents) expectBothVerify(xml);
 }
 
+// 20000 levels inside CounterpartData: signed well within the wait (the earlier build, which
+// walked up the ancestors of every node, needed more than 30 s), and xmlsec1 verifies both.
+TEST_F(SignRequestTest, ADeeplyNestedDocumentIsSignedInTime) {
+    const int depth = 20000;
+    std::string xml = "<Root><CounterpartData>";
+    for (int i = 0; i < depth; ++i) xml += "<n>";
+    xml += "deepest";
+    for (int i = 0; i < depth; ++i) xml += "</n>";
+    xml += "</CounterpartData><RenderedData>r</RenderedData></Root>";
+
+    auto host = startHost();
+    const auto answer = host->request(signRequest({document(xml)}).json(), 20000);
+    jsonxx::Object response;
+    ASSERT_TRUE(answer && response.parse(*answer)) << "no answer within 20 s";
+    ASSERT_EQ(text(response, "result"), "ok") << response.json().substr(0, 500);
+    const auto documents = signedDocuments(response);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_NE(documents[0].find(">deepest</n></n>"), std::string::npos);
+    expectBothVerify(documents[0]);
+}
+
 TEST_F(SignRequestTest, ATamperedByteBreaksOnlyTheSignatureThatCoversIt) {
     auto host = startHost();
     const auto documents = signedDocuments(send(*host, signRequest({document(kRichDocument)})));

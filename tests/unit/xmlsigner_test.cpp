@@ -109,6 +109,25 @@ TEST_F(XMLSignerTest, TheLibraryVerifiesItsOwnSignaturesAndSeesTampering) {
     XMLSigner::getInstance().initialise(XMLSigner::RSA_SHA256);
 }
 
+// Nesting costs no walk up the ancestors of every node: signing and verifying 20000 levels
+// stays well inside the time and stack the sanitizer build allows.
+TEST_F(XMLSignerTest, DeeplyNestedDocumentsAreSignedAndVerified) {
+    const int depth = 20000;
+    std::string xml = "<Root><CounterpartData>";
+    for (int i = 0; i < depth; ++i) xml += "<n a=\"" + std::to_string(i) + "\">";
+    xml += "deepest";
+    for (int i = 0; i < depth; ++i) xml += "</n>";
+    xml += "</CounterpartData><RenderedData>r</RenderedData></Root>";
+
+    const std::string signedXml =
+        Base64::decode(XMLSigner::getInstance().sign(Base64::encode(xml)));
+    EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+
+    std::string tampered = signedXml;
+    tampered.replace(tampered.find(">deepest<"), 9, ">deepesT<");
+    EXPECT_EQ(libraryVerifies(tampered), (std::vector<bool>{false, true}));
+}
+
 TEST_F(XMLSignerTest, FailuresThrowTheirExceptions) {
     XMLSigner& signer = XMLSigner::getInstance();
     EXPECT_THROW(signer.sign("%%%"), XMLDataParsingException);
