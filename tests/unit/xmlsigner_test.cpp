@@ -86,6 +86,17 @@ protected:
         return outcomes;
     }
 
+    // The text of every DigestValue element, in document order.
+    static std::vector<std::string> digestValues(const std::string& xml) {
+        std::vector<std::string> values;
+        for (std::size_t at = xml.find("<DigestValue>"); at != std::string::npos;
+             at = xml.find("<DigestValue>", at + 1)) {
+            const std::size_t start = at + std::string("<DigestValue>").size();
+            values.push_back(xml.substr(start, xml.find('<', start) - start));
+        }
+        return values;
+    }
+
     static TempDir* folder;
     static NssFixture* store;
 };
@@ -153,6 +164,26 @@ TEST_F(XMLSignerTest, InternalEntitiesAreExpandedWithinTheBound) {
     for (unsigned i = 0; i <= XMLDocumentParser::entityExpansionLimit; ++i) tooMany += "&e;";
     tooMany += "</CounterpartData><RenderedData/></Root>";
     EXPECT_THROW(XMLSigner::getInstance().sign(Base64::encode(tooMany)), XMLDataParsingException);
+}
+
+// Markup from an entity's replacement text, with its own namespace declaration, inside both
+// signed elements: each signature covers what the same document with the text in place of
+// the references gives, and verifies. (The canonicaliser once crashed the whole process on
+// the entity reference.)
+TEST_F(XMLSignerTest, MarkupFromAnEntityIsSignedAsIfWrittenInPlace) {
+    const std::string markup = "<x xmlns:a='urn:a' a:n='1'><a:y/>t</x>";
+    const std::string withEntity = "<!DOCTYPE Root [<!ENTITY e \"" + markup +
+                                   "\">]><Root><CounterpartData>&e;</CounterpartData>"
+                                   "<RenderedData>r&e;</RenderedData></Root>";
+    const std::string inPlace = "<Root><CounterpartData>" + markup +
+                                "</CounterpartData><RenderedData>r" + markup +
+                                "</RenderedData></Root>";
+    XMLSigner& signer = XMLSigner::getInstance();
+    const std::string signedWithEntity = Base64::decode(signer.sign(Base64::encode(withEntity)));
+    const std::string signedInPlace = Base64::decode(signer.sign(Base64::encode(inPlace)));
+    EXPECT_EQ(digestValues(signedWithEntity), digestValues(signedInPlace));
+    EXPECT_EQ(digestValues(signedWithEntity).size(), 2u);
+    EXPECT_EQ(libraryVerifies(signedWithEntity), (std::vector<bool>{true, true}));
 }
 
 TEST_F(XMLSignerTest, NoSelectedCertificateMeansNoSignature) {
