@@ -200,7 +200,7 @@ TEST_F(SignTest, TheProviderChoiceRuleDecidesWhatTheKeyCanSign) {
     EXPECT_EQ(host->waitExit(), 0);
 }
 
-// XML from a request is untrusted: no external DTD, no external entity, bounded expansion.
+// XML from a request is untrusted: no DOCTYPE, so no external DTD and no entity.
 TEST_F(SignTest, HostileDocumentsAreRefusedAndTheHostKeepsSigning) {
     store().add(signer("signer"));
     const std::string secret = "TOP-SECRET-" + std::to_string(getpid()) + "-CONTENT";
@@ -230,6 +230,10 @@ TEST_F(SignTest, HostileDocumentsAreRefusedAndTheHostKeepsSigning) {
              "\"><Root><CounterpartData>&leak;</CounterpartData><RenderedData/></Root>",
          103},
         {"entity expansion bomb", entityBomb(), 103},
+        {"internal DOCTYPE",
+         "<!DOCTYPE Root [<!ENTITY a \"b\">]><Root><CounterpartData>&a;</CounterpartData>"
+         "<RenderedData/></Root>",
+         103},
         {"no RenderedData", "<Root><CounterpartData>c</CounterpartData></Root>", 104},
     };
     auto host = startHost({{"TARN_VERBOSE_LOGGING", "ON"}});

@@ -44,6 +44,10 @@ std::unique_ptr<HostProcess> connectToNamedPipes(const WinePrefix& prefix,
     return startWindowsProgram(prefix, arguments, {});
 }
 
+std::unique_ptr<HostProcess> holdInputPipe(const WinePrefix& prefix) {
+    return startWindowsProgram(prefix, {windowsbuild::testProgram("host-relay"), "hold-input"}, {});
+}
+
 std::string versionResponse() {
     // A 32-bit prefix: the host runs on 32-bit Windows.
     return responsetexts::versionResponse(prefixWindowsName, "x86", installLocation());

@@ -27,6 +27,10 @@ std::unique_ptr<HostProcess> startWithNamedPipes(
 std::unique_ptr<HostProcess> connectToNamedPipes(const WinePrefix& prefix,
                                                  const std::string& securityFile = "");
 
+// A parent that stops half way: it opens only the host's input pipe and holds it until its
+// input is closed.
+std::unique_ptr<HostProcess> holdInputPipe(const WinePrefix& prefix);
+
 // The Windows version a prefix made by make-wine-prefix reports, as "os" names it.
 constexpr const char* prefixWindowsName = "Windows 10";
 // The whole "version" answer of the host in such a prefix, byte for byte.

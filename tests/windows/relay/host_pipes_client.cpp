@@ -38,6 +38,11 @@ HostPipesClient openHostPipes(int timeoutMs) {
     return client;
 }
 
+KernelHandle openHostInputPipe(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return openWhenThere(buildPipeName("input-pipe"), GENERIC_WRITE, deadline);
+}
+
 std::string pipeSecurityText(HANDLE pipe) {
     const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

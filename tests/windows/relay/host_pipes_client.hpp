@@ -17,6 +17,10 @@ struct HostPipesClient {
 // within timeoutMs.
 HostPipesClient openHostPipes(int timeoutMs);
 
+// Opens only the host's input pipe, as soon as the host has made it; throws when it does not
+// appear within timeoutMs.
+KernelHandle openHostInputPipe(int timeoutMs);
+
 // The mandatory label and the access list of a pipe, as security descriptor text.
 std::string pipeSecurityText(HANDLE pipe);
 

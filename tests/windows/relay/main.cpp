@@ -30,7 +30,10 @@ int usage() {
                  "  host-relay pipes [--security FILE] [--timeout MS]\n"
                  "      opens the host's named pipes as its parent; writes the input pipe's\n"
                  "      security descriptor (label and access list) and this user's SID, a line\n"
-                 "      each, into FILE; exits 0 once the output pipe has ended\n";
+                 "      each, into FILE; exits 0 once the output pipe has ended\n"
+                 "  host-relay hold-input\n"
+                 "      opens only the host's input pipe, as a parent that stops half way, and\n"
+                 "      holds it until this program's standard input ends\n";
     return kUsageStatus;
 }
 
@@ -77,6 +80,17 @@ int relayNamedPipes(const std::vector<std::string>& args) {
     return EXIT_SUCCESS;
 }
 
+int holdInputPipe() {
+    const KernelHandle input = openHostInputPipe(kDefaultTimeoutMs);
+    std::cout << "input pipe open" << std::endl;
+    char ignored[256];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), ignored, sizeof ignored, &got, nullptr) &&
+           got > 0) {
+    }
+    return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +100,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (args[0] == "stdio") return relayStandardStreams(rest);
         if (args[0] == "pipes") return relayNamedPipes(rest);
+        if (args[0] == "hold-input" && rest.empty()) return holdInputPipe();
         return usage();
     } catch (const std::exception& error) {
         std::cerr << "host-relay: " << error.what() << '\n';
