@@ -3,19 +3,16 @@
 #include <cert.h>
 #include <fcntl.h>
 #include <nss.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
 #include <pk11pub.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
+#include "opensslowners.h"
 #include "tempdir.h"
 
 extern char** environ;
@@ -24,18 +21,7 @@ namespace {
 
 const char kPkcs12Password[] = "fixture";
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using Pkcs12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) throw std::runtime_error("test certificate: " + what + " failed");
-}
+using namespace opensslowners;
 
 // The key every certificate with a private key shares.
 KeyPtr sharedUserKey() {
@@ -87,12 +73,7 @@ NssFixture::NssFixture(std::string folder)
 }
 
 IssuedCertificate NssFixture::add(const CertificateSpec& spec) {
-    const testcertificates::Certificate certificate = testcertificates::issue(spec);
-    IssuedCertificate issued;
-    issued.label = spec.label;
-    issued.der = certificate.der;
-    issued.pemPath = folder_ + "/" + spec.label + ".pem";
-    writeFile(issued.pemPath, certificate.pem);
+    IssuedCertificate issued = testcertificates::issueInto(folder_, spec);
     queued_.emplace_back(issued, spec.withPrivateKey);
     return issued;
 }

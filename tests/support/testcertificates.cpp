@@ -14,34 +14,18 @@
 #include <memory>
 #include <stdexcept>
 
+#include "opensslowners.h"
+#include "tempdir.h"
+
 namespace {
 
 const char kAbnOid[] = "1.2.36.1.333.1";
 const char kKeyUsageOid[] = "2.5.29.15";
 const char kAkiOid[] = "2.5.29.35";
 const char kSubjectAltNameOid[] = "2.5.29.17";
-const char kPkcs12Password[] = "fixture";
 const std::int64_t kDay = 86400;
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using BignumPtr = std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_free>>;
-using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
-using OctetsPtr =
-    std::unique_ptr<ASN1_OCTET_STRING, Deleter<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>>;
-using ExtensionPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, X509_EXTENSION_free>>;
-using BitsPtr = std::unique_ptr<ASN1_BIT_STRING, Deleter<ASN1_BIT_STRING, ASN1_BIT_STRING_free>>;
-using NamesPtr = std::unique_ptr<GENERAL_NAMES, Deleter<GENERAL_NAMES, GENERAL_NAMES_free>>;
-using KeyIdPtr = std::unique_ptr<AUTHORITY_KEYID, Deleter<AUTHORITY_KEYID, AUTHORITY_KEYID_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) throw std::runtime_error("test certificate: " + what + " failed");
-}
+using namespace opensslowners;
 
 KeyPtr generateKey() {
     KeyPtr key(EVP_RSA_gen(2048));
@@ -288,6 +272,16 @@ namespace testcertificates {
 Certificate issue(const CertificateSpec& spec) {
     X509Ptr certificate = ::issue(spec);
     return {derOf(certificate.get()), pemOf(certificate.get())};
+}
+
+IssuedCertificate issueInto(const std::string& folder, const CertificateSpec& spec) {
+    const Certificate certificate = issue(spec);
+    IssuedCertificate issued;
+    issued.label = spec.label;
+    issued.der = certificate.der;
+    issued.pemPath = folder + "/" + spec.label + ".pem";
+    writeFile(issued.pemPath, certificate.pem);
+    return issued;
 }
 
 std::string caPem(const Bytes& aki) {

@@ -71,6 +71,8 @@ struct Certificate {
 
 // Issues the certificate the spec describes.
 Certificate issue(const CertificateSpec& spec);
+// Issues it and writes its PEM file into the folder, named after its label.
+IssuedCertificate issueInto(const std::string& folder, const CertificateSpec& spec);
 // PEM text of the CA with the given key identifier (the default CA without one).
 std::string caPem(const Bytes& aki = defaultAki());
 // The private key shared by every certificate with a private key, as PEM text: PKCS#8, and the

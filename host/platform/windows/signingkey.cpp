@@ -13,9 +13,9 @@
 #include "ansitext.h"
 #include "capicertificate.h"
 #include "capisigningkey.h"
-#include "cryptoexception.h"
 #include "cryptoproviderchoice.h"
 #include "hostloggers.h"
+#include "signingkeyfailures.h"
 
 namespace {
 
@@ -23,10 +23,7 @@ constexpr auto logger = hostloggers::xmlSigner;
 
 // Logs the failed step with the system's code and throws it as a CryptoException.
 [[noreturn]] void fail(const char* what, DWORD errorCode) {
-    const std::string message = std::string(what) + ". System error code = " +
-                                std::to_string(static_cast<unsigned long>(errorCode));
-    LOG4CPLUS_ERROR(logger(), message);
-    throw CryptoException(message);
+    signingkeyfailures::fail(signingkeyfailures::systemErrorText(what, errorCode));
 }
 
 // Probes the private key and returns which of the container's key pairs signs. The provider

@@ -2,10 +2,7 @@
 // Windows host with each algorithm, gives the DigestValues of its signed copy in signed/ (made
 // on Linux by the build that evaluated the XPath filter with a full XPath engine), and xmlsec1
 // verifies both signatures.
-#include <algorithm>
-#include <filesystem>
-
-#include "base64.h"
+#include "digestfixtures.h"
 #include "winehosttest.h"
 #include "xmlsecverify.h"
 
@@ -14,33 +11,8 @@ namespace {
 const char kName[] = "Dana Digest";
 const char kEmail[] = "dana.digest@example.com";
 
-const std::string kFixtures = std::string(TARN_SOURCE_DIR) + "/tests/fixtures/digests";
-
-// The text of every DigestValue element, in document order.
-std::vector<std::string> digestValues(const std::string& xml) {
-    static const std::string open = "<DigestValue>";
-    static const std::string close = "</DigestValue>";
-    std::vector<std::string> values;
-    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
-        at += open.size();
-        const std::size_t end = xml.find(close, at);
-        if (end == std::string::npos) break;
-        values.push_back(xml.substr(at, end - at));
-    }
-    return values;
-}
-
-// NAME of every NAME.xml in the fixture folder, sorted.
-std::vector<std::string> fixtureNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".xml") {
-            names.push_back(entry.path().stem().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using digestfixtures::digestValues;
+const std::string kFixtures = digestfixtures::folder();
 
 class DigestsTest : public WineHostTest {};
 
@@ -52,7 +24,7 @@ TEST_F(DigestsTest, EveryDocumentGivesTheDigestsOfItsSignedCopies) {
     store().add(spec);
     const jsonxx::Object details = userDetails(kName, kEmail, *spec.abn, {hexText(defaultAki())});
 
-    const std::vector<std::string> names = fixtureNames();
+    const std::vector<std::string> names = digestfixtures::names();
     ASSERT_GE(names.size(), 9u) << "fixture documents missing from " << kFixtures;
     auto host = startHost();
     for (const std::string& name : names) {

@@ -68,6 +68,9 @@ TEST_F(SelectionTest, EachRequestSelectsItsCertificateOrNone) {
     specs.back().abn = std::nullopt;
     specs.push_back(certificate("short-aki", {17}, 1, 3000));
     specs.back().rawExtensions = {{"2.5.29.35", {0x30, 0x00}}};
+    // Key usage that is not a bit string: CertGetIntendedKeyUsage fails.
+    specs.push_back(certificate("bad-key-usage", {18}, 1, 3000));
+    specs.back().rawExtensions = {{"2.5.29.15", {0x04, 0x01, 0x80}}};
     // Names and e-mail addresses.
     specs.push_back(certificate("mixed-mail", {9}, 3, 300));
     specs.back().emailAltNames = {"Other.Person@Example.COM"};
@@ -171,6 +174,9 @@ TEST_F(SelectionTest, EachRequestSelectsItsCertificateOrNone) {
     EXPECT_EQ(text(fixed, "cert_issuer"), "Tarn Test CA " + aki(8).substr(0, 8));
     host->closeInput();
     EXPECT_EQ(host->waitExit(), 0);
+    EXPECT_NE(log().find("INFO  CertificateSelection - CertGetIntendedKeyUsage failed: "),
+              std::string::npos)
+        << log();
 }
 
 TEST_F(SelectionTest, EqualDetailsReuseTheSelectionAndAFailedSearchIsNotReused) {

@@ -5,6 +5,7 @@
 
 #include "base64.h"
 #include "responsefields.h"
+#include "testdocuments.h"
 #include "winehosttest.h"
 #include "xmlsecverify.h"
 
@@ -17,25 +18,8 @@ const char kName[] = "Sam Signer";
 const char kEmail[] = "sam.signer@example.com";
 const char kAbn[] = "51824753556";
 
-// Namespaces, attributes, comments, CDATA, an entity and non-ASCII text inside and outside the
-// two signed elements.
-const char kRichDocument[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!-- before the root -->"
-    "<doc:Envelope xmlns:doc=\"urn:example:doc\" xmlns:x=\"urn:example:x\" version=\"2\">"
-    "<doc:Header id=\"h1\">Gr\xc3\xb6\xc3\x9f"
-    "e caf\xc3\xa9</doc:Header>"
-    "<CounterpartData kind=\"c\" x:attr=\"v\">"
-    "<x:Party role=\"buyer\">Zo\xc3\xab &amp; \xc3\x85ngstr\xc3\xb6m</x:Party>"
-    "<!-- counterpart comment --><Amount currency=\"AUD\">100.00</Amount>"
-    "</CounterpartData>"
-    "<Between>outside</Between>"
-    "<RenderedData><![CDATA[<b>rendered</b>]]><p class=\"x\">\xc3\x9cn\xc3\xaf"
-    "</p><!-- rendered comment --></RenderedData>"
-    "</doc:Envelope>";
-
-const char kSmallDocument[] =
-    "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
+const char* const kRichDocument = testdocuments::rich;
+const char* const kSmallDocument = testdocuments::small;
 
 CertificateSpec signer(const std::string& label, const std::string& name = kName) {
     CertificateSpec spec;
@@ -48,17 +32,6 @@ CertificateSpec signer(const std::string& label, const std::string& name = kName
 
 jsonxx::Object details(const std::string& name = kName) {
     return userDetails(name, kEmail, kAbn, {hexText(defaultAki())});
-}
-
-// Nine levels of ten references each: a billion expansions.
-std::string entityBomb() {
-    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY l0 \"lol\">";
-    for (int i = 1; i <= 9; ++i) {
-        bomb += "<!ENTITY l" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j) bomb += "&l" + std::to_string(i - 1) + ";";
-        bomb += "\">";
-    }
-    return bomb + "]><Root><CounterpartData>&l9;</CounterpartData><RenderedData/></Root>";
 }
 
 class SignTest : public WineHostTest {
@@ -229,7 +202,7 @@ TEST_F(SignTest, HostileDocumentsAreRefusedAndTheHostKeepsSigning) {
          "<!DOCTYPE Root SYSTEM \"" + dtdPath +
              "\"><Root><CounterpartData>&leak;</CounterpartData><RenderedData/></Root>",
          103},
-        {"entity expansion bomb", entityBomb(), 103},
+        {"entity expansion bomb", testdocuments::entityBomb(), 103},
         {"internal DOCTYPE",
          "<!DOCTYPE Root [<!ENTITY a \"b\">]><Root><CounterpartData>&a;</CounterpartData>"
          "<RenderedData/></Root>",

@@ -29,12 +29,7 @@ std::string WineCertStore::certstore(const std::vector<std::string>& arguments) 
 
 IssuedCertificate WineCertStore::add(const CertificateSpec& spec,
                                      const RecordedProvider& provider) {
-    const testcertificates::Certificate certificate = testcertificates::issue(spec);
-    IssuedCertificate issued;
-    issued.label = spec.label;
-    issued.der = certificate.der;
-    issued.pemPath = folder_ + "/" + spec.label + ".pem";
-    writeFile(issued.pemPath, certificate.pem);
+    const IssuedCertificate issued = testcertificates::issueInto(folder_, spec);
     const std::string pem = WinePrefix::windowsPath(issued.pemPath);
     if (spec.withPrivateKey) {
         certstore({"add", pem, WinePrefix::windowsPath(keyPath_), "--provider", provider.name,
