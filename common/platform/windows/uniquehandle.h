@@ -56,16 +56,6 @@ struct Kernel {
     static void close(Handle handle) noexcept { CloseHandle(handle); }
 };
 
-// The server end of a named pipe: the client is disconnected before the handle closes.
-struct ServerPipe {
-    using Handle = HANDLE;
-    static Handle invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static void close(Handle handle) noexcept {
-        DisconnectNamedPipe(handle);
-        CloseHandle(handle);
-    }
-};
-
 struct CertStore {
     using Handle = HCERTSTORE;
     static Handle invalid() noexcept { return nullptr; }

@@ -1,6 +1,8 @@
 // The host's named pipes in the local pipe namespace, one instance each, so that only one
 // host per user name serves them. Both carry the security of PipeSecurity. They are in
 // non-blocking mode, so that every wait on them (for the parent, for bytes, for room) ends.
+// They are closed without being disconnected first: disconnecting a pipe throws away what the
+// parent has not read yet, and the host's last answer may be among it.
 #include "hostpipes.h"
 
 #include <chrono>
@@ -14,10 +16,10 @@ namespace {
 constexpr DWORD pipeBufferSize = 4096;
 constexpr DWORD connectPollIntervalMs = 10;
 
-UniqueHandle<handletraits::ServerPipe> createPipe(const std::string& name, DWORD direction,
-                                                  PipeSecurity& security) {
+UniqueHandle<handletraits::Kernel> createPipe(const std::string& name, DWORD direction,
+                                              PipeSecurity& security) {
     // Byte type, byte read mode, non-blocking; one instance; the system's default time-out.
-    UniqueHandle<handletraits::ServerPipe> pipe(
+    UniqueHandle<handletraits::Kernel> pipe(
         CreateNamedPipeA(name.c_str(), direction, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT,
                          1, pipeBufferSize, pipeBufferSize, 0, security.attributes()));
     if (!pipe) throw PipeError(static_cast<int>(GetLastError()), "");
@@ -44,8 +46,8 @@ struct HostPipes::State {
     std::string inputName;
     std::string outputName;
     PipeSecurity security;
-    UniqueHandle<handletraits::ServerPipe> input;
-    UniqueHandle<handletraits::ServerPipe> output;
+    UniqueHandle<handletraits::Kernel> input;
+    UniqueHandle<handletraits::Kernel> output;
     Deadline deadline = Deadline::max();
 };
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "framestream.h"
+#include "responsetexts.h"
 #include "winehosttest.h"
 
 namespace {
@@ -31,6 +32,18 @@ TEST_F(NamedPipesTest, RequestsAreAnsweredByteForByteAndClosingTheInputEndsTheHo
     EXPECT_NE(text.find("INFO  NamedPipesCommunicator - Parent process closed the input pipe"),
               std::string::npos)
         << text;
+}
+
+// The answer to a request that ends the host reaches a parent that reads it only after the host
+// has gone: the host closes its pipes without throwing away what is still unread.
+TEST_F(NamedPipesTest, TheLastAnswerOutlivesTheHost) {
+    auto host = winehost::startWithNamedPipes(prefix());
+    auto parent = winehost::connectToNamedPipes(prefix(), "", 3000);
+    ASSERT_TRUE(parent->sendFrame(R"({"verbose":"ON"})"));
+    EXPECT_EQ(host->waitExit(), 1);
+    EXPECT_EQ(parent->receiveFrame(), responsetexts::errorResponse(
+                                          101, "Request type is missing from the request message"));
+    EXPECT_EQ(parent->waitExit(), 0);
 }
 
 TEST_F(NamedPipesTest, ABodySplitOverSeveralWritesIsReassembled) {

@@ -35,8 +35,10 @@ std::unique_ptr<HostProcess> startWithNamedPipes(
 }
 
 std::unique_ptr<HostProcess> connectToNamedPipes(const WinePrefix& prefix,
-                                                 const std::string& securityFile) {
-    std::vector<std::string> arguments = {windowsbuild::testProgram("host-relay"), "pipes"};
+                                                 const std::string& securityFile,
+                                                 int outputDelayMs) {
+    std::vector<std::string> arguments = {windowsbuild::testProgram("host-relay"), "pipes",
+                                          "--output-delay", std::to_string(outputDelayMs)};
     if (!securityFile.empty()) {
         arguments.push_back("--security");
         arguments.push_back(WinePrefix::windowsPath(securityFile));

@@ -23,9 +23,11 @@ std::unique_ptr<HostProcess> startWithNamedPipes(
     const WinePrefix& prefix, const std::map<std::string, std::string>& environment = {});
 // The parent on the host's named pipes (host-relay pipes): opens them as soon as they are
 // there and relays the frames; when securityFile is given, the input pipe's security
-// descriptor text is written there. Its status is 0 once the host's output pipe has ended.
+// descriptor text is written there; it starts reading the output pipe outputDelayMs after
+// opening it. Its status is 0 once the host's output pipe has ended.
 std::unique_ptr<HostProcess> connectToNamedPipes(const WinePrefix& prefix,
-                                                 const std::string& securityFile = "");
+                                                 const std::string& securityFile = "",
+                                                 int outputDelayMs = 0);
 
 // A parent that stops half way: it opens only the host's input pipe and holds it until its
 // input is closed.

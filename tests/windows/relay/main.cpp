@@ -27,10 +27,11 @@ int usage() {
                  "  host-relay stdio PROGRAM [ARGUMENT...]\n"
                  "      starts PROGRAM with anonymous pipes as its standard input and output;\n"
                  "      exits with its status once its output has ended\n"
-                 "  host-relay pipes [--security FILE] [--timeout MS]\n"
+                 "  host-relay pipes [--security FILE] [--timeout MS] [--output-delay MS]\n"
                  "      opens the host's named pipes as its parent; writes the input pipe's\n"
                  "      security descriptor (label and access list) and this user's SID, a line\n"
-                 "      each, into FILE; exits 0 once the output pipe has ended\n"
+                 "      each, into FILE; starts reading the output pipe MS after opening it;\n"
+                 "      exits 0 once the output pipe has ended\n"
                  "  host-relay hold-input\n"
                  "      opens only the host's input pipe, as a parent that stops half way, and\n"
                  "      holds it until this program's standard input ends\n";
@@ -40,13 +41,14 @@ int usage() {
 // Copies this input into the host's input on a thread of its own, which owns that handle and
 // closes it when this input ends; copies the host's output to this output until it ends, then
 // closes it (a host still writing then fails, as it does when its parent stops reading).
-void relay(KernelHandle hostInput, KernelHandle hostOutput) {
+void relay(KernelHandle hostInput, KernelHandle hostOutput, int outputDelayMs = 0) {
     std::thread requests([input = std::move(hostInput)]() mutable {
         copyBytes(GetStdHandle(STD_INPUT_HANDLE), input.get());
         input.reset();
     });
     // Nothing waits for this input to end: the host may end first.
     requests.detach();
+    Sleep(static_cast<DWORD>(outputDelayMs));
     copyBytes(hostOutput.get(), GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
@@ -61,12 +63,15 @@ int relayStandardStreams(const std::vector<std::string>& args) {
 int relayNamedPipes(const std::vector<std::string>& args) {
     std::string securityFile;
     int timeoutMs = kDefaultTimeoutMs;
+    int outputDelayMs = 0;
     for (std::size_t i = 0; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return usage();
         if (args[i] == "--security") {
             securityFile = args[i + 1];
         } else if (args[i] == "--timeout") {
             timeoutMs = std::stoi(args[i + 1]);
+        } else if (args[i] == "--output-delay") {
+            outputDelayMs = std::stoi(args[i + 1]);
         } else {
             return usage();
         }
@@ -76,7 +81,7 @@ int relayNamedPipes(const std::vector<std::string>& args) {
         std::ofstream(securityFile, std::ios::binary) << pipeSecurityText(pipes.input.get()) << '\n'
                                                       << currentUserSidText() << '\n';
     }
-    relay(std::move(pipes.input), std::move(pipes.output));
+    relay(std::move(pipes.input), std::move(pipes.output), outputDelayMs);
     return EXIT_SUCCESS;
 }
 
