@@ -94,7 +94,9 @@ const std::array<std::string, 256>& escapeTable() {
 
 void appendQuoted(std::string& out, const std::string& text) {
     const auto& table = escapeTable();
-    out.reserve(out.size() + 2 * text.size() + 2);
+    std::size_t length = 2;
+    for (char c : text) length += table[static_cast<unsigned char>(c)].size();
+    out.reserve(out.size() + length);
     out += '"';
     for (char c : text) out += table[static_cast<unsigned char>(c)];
     out += '"';
@@ -274,14 +276,16 @@ private:
         if (atEnd() || (peek() != '"' && peek() != '\'')) return false;
         const char delimiter = text_[pos_++];
         out.clear();
+        out.reserve(rawLength(delimiter));
+        const char stops[] = {delimiter, '\\', '\0'};
         for (;;) {
-            if (atEnd()) return fail();
+            // The bytes up to the next delimiter or backslash are taken as they are.
+            const std::size_t stop = text_.find_first_of(std::string_view(stops, 2), pos_);
+            if (stop == std::string_view::npos) return fail();
+            out.append(text_.data() + pos_, stop - pos_);
+            pos_ = stop;
             const char c = text_[pos_++];
             if (c == delimiter) return true;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
             if (atEnd()) return fail();
             const char escaped = text_[pos_++];
             switch (escaped) {
@@ -313,6 +317,14 @@ private:
                     break;
             }
         }
+    }
+
+    // The bytes from here to the string's closing delimiter (escapes counted as written), an
+    // upper bound of the string's length.
+    std::size_t rawLength(char delimiter) const {
+        std::size_t i = pos_;
+        while (i < text_.size() && text_[i] != delimiter) i += text_[i] == '\\' ? 2 : 1;
+        return std::min(i, text_.size()) - pos_;
     }
 
     // "\u": the next four bytes are taken whatever they are; the low eight bits of the number
