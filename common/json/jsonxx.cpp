@@ -92,13 +92,29 @@ const std::array<std::string, 256>& escapeTable() {
     return table;
 }
 
+// True for the bytes that are written as they are.
+bool isPlain(unsigned char byte) {
+    return byte >= 0x20 && byte != '"' && byte != '\\' && byte != '/';
+}
+
 void appendQuoted(std::string& out, const std::string& text) {
     const auto& table = escapeTable();
     std::size_t length = 2;
     for (char c : text) length += table[static_cast<unsigned char>(c)].size();
     out.reserve(out.size() + length);
     out += '"';
-    for (char c : text) out += table[static_cast<unsigned char>(c)];
+    // Runs of plain bytes go in at once; the others through the table.
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && isPlain(static_cast<unsigned char>(data[end]))) ++end;
+        out.append(data + start, end - start);
+        if (end == size) break;
+        out += table[static_cast<unsigned char>(data[end])];
+        start = end + 1;
+    }
     out += '"';
 }
 
@@ -277,11 +293,11 @@ private:
         const char delimiter = text_[pos_++];
         out.clear();
         out.reserve(rawLength(delimiter));
-        const char stops[] = {delimiter, '\\', '\0'};
         for (;;) {
             // The bytes up to the next delimiter or backslash are taken as they are.
-            const std::size_t stop = text_.find_first_of(std::string_view(stops, 2), pos_);
-            if (stop == std::string_view::npos) return fail();
+            std::size_t stop = pos_;
+            while (stop < text_.size() && text_[stop] != delimiter && text_[stop] != '\\') ++stop;
+            if (stop == text_.size()) return fail();
             out.append(text_.data() + pos_, stop - pos_);
             pos_ = stop;
             const char c = text_[pos_++];
