@@ -176,6 +176,20 @@ TEST(NamedPipesNativeCommunicator, HostEndingEarlyGivesTheReadTexts) {
     }
 }
 
+// A host that stalls in its answer is given up at the answer's deadline.
+TEST(NamedPipesNativeCommunicator, StalledAnswerEndsAtTheDeadline) {
+    for (const std::string& written : {std::string(), lengthBytes(100) + "abc"}) {
+        RuntimeFolder runtime;
+        ScriptedHost host(runtime.pipes());
+        NamedPipesNativeCommunicator transport;
+        host.connected();
+        transport.setAnswerTimeout(300ms);
+        host.write(written);
+        EXPECT_EQ(technicalMessage([&] { transport.readMessage(); }),
+                  "Timed out waiting for message from output pipe of native signing process");
+    }
+}
+
 // Only FIFOs of this user that nobody else may open, reached through the private folder.
 TEST(NamedPipesNativeCommunicator, PipesThatAreNotTheHostsAreRefused) {
     TempDir elsewhere("tarn-elsewhere");

@@ -1,0 +1,76 @@
+// The plug-in's standard-stream transport against scripted hosts: each way an exchange can
+// fail gives the text that names what failed, and a host that stalls is given up at the
+// answer's deadline.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ionativecommunicator.h"
+#include "technicalexception.h"
+#include "tempdir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string technicalMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TechnicalException& e) {
+        return e.getErrorMessage();
+    }
+    return "(no exception)";
+}
+
+TEST(IONativeCommunicator, FailuresNameWhatFailed) {
+    const struct {
+        const char* name;
+        const char* script;  // the host
+        std::size_t requestSize;
+        bool read;  // whether the failure comes in reading the answer
+        const char* error;
+    } rows[] = {
+        {"ends without answering", "exit 0", 1, true,
+         "Error reading message length from standard output of native signing process"},
+        {"half a length", "head -c 4 >/dev/null; printf '\\005\\000'", 1, true,
+         "Error reading message length from standard output of native signing process"},
+        {"half an answer", "head -c 5 >/dev/null; printf '\\012\\000\\000\\000abc'", 1, true,
+         "Error reading message from standard output of native signing process"},
+        {"stalls in the answer",
+         "head -c 5 >/dev/null; printf '\\012\\000\\000\\000abc'; exec sleep 60", 1, true,
+         "Timed out waiting for message from standard output of native signing process"},
+        {"stalls before the answer", "exec sleep 60", 1, true,
+         "Timed out waiting for message from standard output of native signing process"},
+        {"takes no request", "exec 0<&-; exec sleep 60", 1, false,
+         "Error writing message length to standard input of native signing process"},
+        {"takes the length only", "head -c 4 >/dev/null; exec 0<&-; exec sleep 60", 1 << 20, false,
+         "Error writing message to standard input of native signing process"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir folder("tarn-io");
+        const std::string host = folder.file("host");
+        writeFile(host, std::string("#!/bin/sh\n") + row.script + "\n");
+        chmod(host.c_str(), 0700);
+        IONativeCommunicator transport;
+        transport.setAnswerTimeout(300ms);
+        const auto process = transport.startHost(host);
+        const std::string request(row.requestSize, 'r');
+        if (!row.read) {
+            // Give the host the time to close its input.
+            std::this_thread::sleep_for(100ms);
+            EXPECT_EQ(technicalMessage([&] { transport.sendMessage(request); }), row.error);
+        } else {
+            transport.sendMessage(request);
+            EXPECT_EQ(technicalMessage([&] { transport.readMessage(); }), row.error);
+        }
+        process->terminate();
+    }
+}
+
+}  // namespace
