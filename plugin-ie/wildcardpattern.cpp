@@ -1,5 +1,7 @@
 #include "wildcardpattern.h"
 
+#include <algorithm>
+
 namespace {
 
 bool endsAuthority(char16_t c) {
@@ -35,6 +37,20 @@ void WildcardPattern::close(std::vector<unsigned char>& live, std::size_t& first
         if (passes) {
             live[position + 1] = 1;
             if (position + 1 > last) last = position + 1;
+        }
+    }
+}
+
+void WildcardPattern::dropPassedPositions(std::vector<unsigned char>& live, std::size_t& first,
+                                          std::size_t last) const {
+    // Every way on from an earlier position passes through a live star that matches anything,
+    // and that star can take whatever those ways would: the earlier positions add nothing.
+    for (std::size_t position = last; position > first; --position) {
+        if (position < steps.size() && live[position] && steps[position].kind == Kind::star) {
+            std::fill(live.begin() + static_cast<std::ptrdiff_t>(first),
+                      live.begin() + static_cast<std::ptrdiff_t>(position), 0);
+            first = position;
+            return;
         }
     }
 }
@@ -81,6 +97,7 @@ bool WildcardPattern::matches(const std::u16string& text) const {
         first = nextFirst;
         last = nextLast;
         close(live, first, last, at + 1 < text.size() ? &text[at + 1] : nullptr);
+        dropPassedPositions(live, first, last);
     }
     return live[steps.size()] != 0;
 }

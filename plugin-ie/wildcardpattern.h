@@ -10,8 +10,8 @@
 //
 // Matching runs the pattern as a set of positions over the text, one character at a time: no
 // recursion, no backtracking, memory in proportion to the pattern, and time in proportion to
-// the text times the positions that are live at once (one, once a leading part is matched and
-// a trailing star takes the rest).
+// the text times the positions that are live at once. Positions before a live star that
+// matches anything are dropped, so at most the literals between two stars are live at once.
 class WildcardPattern {
 public:
     void addLiteral(char16_t character);
@@ -32,6 +32,10 @@ private:
     // follows (or none at the end of the text).
     void close(std::vector<unsigned char>& live, std::size_t& first, std::size_t& last,
                const char16_t* next) const;
+
+    // Drops the live positions before the last live star that matches anything.
+    void dropPassedPositions(std::vector<unsigned char>& live, std::size_t& first,
+                             std::size_t last) const;
 
     std::vector<Step> steps;
 };
