@@ -12,6 +12,13 @@ namespace {
 
 constexpr int pollIntervalMs = 100;
 
+// The end of the wait for the rest of a frame, or for the parent to take an answer.
+HostChannel::Deadline deadline() {
+    const auto timeout = std::chrono::milliseconds(
+        static_cast<std::int64_t>(IdleTimer::getInstance().getTimeoutMs()));
+    return std::chrono::steady_clock::now() + timeout;
+}
+
 std::string systemErrorDetail(int errorCode) {
     return errorCode != 0 ? ". System error code = " + std::to_string(errorCode) : std::string();
 }
@@ -40,6 +47,7 @@ bool FramedCommunicator::awaitRequest() const {
 
 std::string FramedCommunicator::readMessage() const {
     if (!awaitRequest()) return std::string();
+    channel().setDeadline(deadline());
 
     FrameCodec::ReadResult frame =
         FrameCodec::readFrame(channel(), FrameCodec::maximumRequestLength);
@@ -82,6 +90,7 @@ void FramedCommunicator::sendMessage(const std::string& message) const {
     LOG4CPLUS_INFO(log, "Response message length = " << message.size());
     LOG4CPLUS_DEBUG(log, "Response message = " << message);
 
+    channel().setDeadline(deadline());
     const FrameCodec::WriteResult written = FrameCodec::writeFrame(channel(), message);
     switch (written.status) {
         case FrameCodec::WriteStatus::lengthFailed: {

@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "bytechannel.h"
+#include "hostchannel.h"
 #include "icommunicator.h"
 
 // What the host's transports share: the idle wait for the next request, the frames over the
 // transport's byte channel, the request size limit, and the log lines and failures of both
-// directions. A transport supplies its channel, the wait for input and its texts.
+// directions. A transport supplies its channel, the wait for input and its texts. Every wait
+// ends: a frame that has begun must be read, and an answer written, within the idle timeout.
 class FramedCommunicator : public ICommunicator {
 public:
     std::string readMessage() const override;
@@ -21,7 +22,7 @@ protected:
     // outputName names where responses go, for failure texts ("output pipe").
     FramedCommunicator(log4cplus::Logger& logger, const char* outputName);
 
-    virtual ByteChannel& channel() const = 0;
+    virtual HostChannel& channel() const = 0;
     // True when bytes, the end of input or an error are waiting; waits at most timeoutMs.
     virtual bool inputPending(int timeoutMs) const = 0;
     // The parent closed its end between frames: logs it (and lets the parent go).

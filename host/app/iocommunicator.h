@@ -9,7 +9,7 @@ public:
     IOCommunicator();
 
 protected:
-    ByteChannel& channel() const override { return streams; }
+    HostChannel& channel() const override { return streams; }
     bool inputPending(int timeoutMs) const override;
     void inputEnded() const override;
 

@@ -1,6 +1,5 @@
 #include "loggingsetup.h"
 
-#include <log4cplus/fileappender.h>
 #include <log4cplus/helpers/loglog.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/layout.h>
@@ -10,6 +9,8 @@
 
 #include <memory>
 
+#include "logfile.h"
+#include "logfileappender.h"
 #include "systeminfo.h"
 
 namespace {
@@ -48,8 +49,9 @@ void LoggingSetup::initialise() {
 void LoggingSetup::configureFileLogging(const std::string& path) {
     log4cplus::Logger root = log4cplus::Logger::getRoot();
     if (root.getAppender(appenderName)) root.removeAppender(appenderName);
-    log4cplus::SharedAppenderPtr appender(
-        new log4cplus::FileAppender(path, std::ios_base::app, /*immediateFlush=*/true));
+    std::unique_ptr<LogFile> file = LogFile::open(path);
+    if (!file) return;  // no log, as when the profile folder is unavailable
+    log4cplus::SharedAppenderPtr appender(new LogFileAppender(std::move(file)));
     appender->setLayout(std::make_unique<log4cplus::PatternLayout>(linePattern));
     appender->setName(appenderName);
     root.addAppender(appender);

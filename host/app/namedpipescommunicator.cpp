@@ -35,20 +35,21 @@ NamedPipesCommunicator::NamedPipesCommunicator()
     : FramedCommunicator(logger(), "output pipe"),
       pipes(
           std::make_unique<HostPipes>(buildPipeName("input-pipe"), buildPipeName("output-pipe"))) {
+    const int timeout = connectTimeoutMs;
     setUp("Failed to create input pipe", [this] { pipes->createInputPipe(); });
     LOG4CPLUS_INFO(logger(), "Waiting for parent process to connect to input pipe");
     setUp("Failed to detect connection from parent process to input pipe",
-          [this] { pipes->connectInputPipe(); });
+          [this, timeout] { pipes->connectInputPipe(timeout); });
     setUp("Failed to create output pipe", [this] { pipes->createOutputPipe(); });
     LOG4CPLUS_INFO(logger(), "Waiting for parent process to connect to output pipe");
     setUp("Failed to detect connection from parent process to output pipe",
-          [this] { pipes->connectOutputPipe(); });
+          [this, timeout] { pipes->connectOutputPipe(timeout); });
     LOG4CPLUS_INFO(logger(), "Parent process connected to named pipes");
 }
 
 NamedPipesCommunicator::~NamedPipesCommunicator() = default;
 
-ByteChannel& NamedPipesCommunicator::channel() const {
+HostChannel& NamedPipesCommunicator::channel() const {
     return *pipes;
 }
 

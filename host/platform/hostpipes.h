@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bytechannel.h"
+#include "hostchannel.h"
 
 // A failed operation on the host's pipes: the system's error code, and a text for the log
 // (it may be empty when the code says everything).
@@ -23,7 +23,7 @@ private:
 // The set-up steps throw PipeError on failure. Once connected, the pipes are a byte channel:
 // reads take requests from the input pipe, writes put responses into the output pipe.
 // The destructor closes and removes the pipes.
-class HostPipes : public ByteChannel {
+class HostPipes : public HostChannel {
 public:
     HostPipes(const std::string& inputName, const std::string& outputName);
     ~HostPipes() override;
@@ -31,11 +31,12 @@ public:
     HostPipes& operator=(const HostPipes&) = delete;
 
     void createInputPipe();
-    // Waits, without a time limit, until the parent has opened the input pipe.
-    void connectInputPipe();
+    // Waits until the parent has opened the input pipe, at most timeoutMs (then PipeError
+    // with the system's timeout code).
+    void connectInputPipe(int timeoutMs);
     void createOutputPipe();
-    // Waits, without a time limit, until the parent has opened the output pipe.
-    void connectOutputPipe();
+    // Waits until the parent has opened the output pipe, at most timeoutMs.
+    void connectOutputPipe(int timeoutMs);
 
     // Waits at most timeoutMs for bytes, the end of the input or an error to be waiting on
     // the input pipe; true when one of them is.
@@ -43,6 +44,7 @@ public:
     // A count of 0 without an error code: the parent closed the input pipe.
     Transfer read(char* buffer, std::size_t size) override;
     Transfer write(const char* data, std::size_t size) override;
+    void setDeadline(Deadline deadline) override;
 
 private:
     struct State;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "bytechannel.h"
+#include "hostchannel.h"
 
 // The process's standard input (requests) and standard output (responses) as one channel of
 // raw bytes. Constructing it switches both streams to untranslated (binary) mode where the
 // platform has such a mode.
-class StandardStreams : public ByteChannel {
+class StandardStreams : public HostChannel {
 public:
     StandardStreams();
 
@@ -15,4 +15,8 @@ public:
 
     Transfer read(char* buffer, std::size_t size) override;
     Transfer write(const char* data, std::size_t size) override;
+    void setDeadline(Deadline newDeadline) override { deadline = newDeadline; }
+
+private:
+    Deadline deadline = Deadline::max();
 };

@@ -178,17 +178,19 @@ bool CertificateSelection::canReuse(const UserDetails& request) const {
 
 std::vector<CertificateHandle> CertificateSelection::findCandidates(
     const UserDetails& request) const {
-    long errorCode = 0;
-    const std::unique_ptr<CertificateStore> store = CertificateStore::openCurrentUser(errorCode);
-    if (!store) {
+    std::vector<CertificateHandle> found;
+    try {
+        found = CertificateStore::openCurrentUser()->findBySubject(request.name);
+    } catch (const CertificateStore::Failure& e) {
+        LOG4CPLUS_ERROR(logger(), e.what());
         const std::string message =
             "Failed to open system certificate store. System error code = " +
-            std::to_string(errorCode);
+            std::to_string(e.getErrorCode());
         LOG4CPLUS_ERROR(logger(), message);
         throw TechnicalException(message);
     }
     std::vector<CertificateHandle> candidates;
-    for (const CertificateHandle& certificate : store->findBySubject(request.name)) {
+    for (const CertificateHandle& certificate : found) {
         if (certificateNameMatches(*certificate, request.name) &&
             certificateEmailMatches(*certificate, request.email) &&
             certificateAbnMatches(*certificate, request.abn) &&

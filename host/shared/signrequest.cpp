@@ -2,7 +2,9 @@
 
 #include <log4cplus/loggingmacros.h>
 
+#include "answerbound.h"
 #include "certificatedetails.h"
+#include "certificateselection.h"
 #include "hostloggers.h"
 #include "invalidargumentexception.h"
 #include "invalidsignaturealgorithmexception.h"
@@ -32,8 +34,9 @@ void SignRequest::validate() const {
     if (!request.has<jsonxx::Object>("user_details")) {
         throw InvalidArgumentException("User details are missing from the signing request message");
     }
-    // Name, e-mail, ABN and AKI list, in that order, with the same messages.
-    UserDetails::fromJson(request.get<jsonxx::Object>("user_details"));
+    // Name, e-mail, ABN and AKI list, in that order. The AKI list's elements are read, and
+    // answered when they are not texts, while the certificate is selected.
+    UserDetails::checkMembers(request.get<jsonxx::Object>("user_details"));
 
     if (!request.has<jsonxx::Array>("xml_data")) {
         throw InvalidArgumentException(
@@ -59,12 +62,16 @@ void SignRequest::handle(jsonxx::Object& response) const {
     const XMLSigner::SignatureAlgorithm algorithm = signatureAlgorithm(request);
     LOG4CPLUS_INFO(logger(), "Signature algorithm = " << static_cast<int>(algorithm));
 
+    const jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
+    AnswerBound::checkDocumentCount(documents);
+
     CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response);
+    AnswerBound::checkAnswerSize(
+        documents, CertificateSelection::getInstance().getEncodedCertificate().size());
 
     XMLSigner& signer = XMLSigner::getInstance();
     signer.initialise(algorithm);
 
-    const jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
     jsonxx::Array signedDocuments;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const jsonxx::Object& document = documents.get<jsonxx::Object>(i);

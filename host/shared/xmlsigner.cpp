@@ -77,6 +77,15 @@ void appendX509Certificate(DSIGKeyInfoX509& x509Data, const std::string& base64C
     data->appendChild(certificate);
 }
 
+// Whether node lies inside container.
+bool isInside(const DOMNode* node, const DOMNode* container) {
+    for (const DOMNode* parent = node->getParentNode(); parent != nullptr;
+         parent = parent->getParentNode()) {
+        if (parent == container) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 XMLSigner& XMLSigner::getInstance() {
@@ -127,8 +136,17 @@ std::string XMLSigner::sign(const std::string& base64Xml) {
     DOMDocument* document = parser.parse(xml);
     std::string().swap(xml);
 
-    generateSignature(document, "CounterpartData");
-    generateSignature(document, "RenderedData");
+    DOMNode* counterpart = findSignedElement(document, "CounterpartData");
+    DOMNode* rendered = findSignedElement(document, "RenderedData");
+    // An element inside the other one is signed first, so that the outer signature covers
+    // the inner one as it stays.
+    if (isInside(rendered, counterpart)) {
+        signElement(document, rendered, "RenderedData");
+        signElement(document, counterpart, "CounterpartData");
+    } else {
+        signElement(document, counterpart, "CounterpartData");
+        signElement(document, rendered, "RenderedData");
+    }
     LOG4CPLUS_INFO(logger(), "Finished signing XML");
 
     const std::string signedXml = serialiseDocument(document);
@@ -146,6 +164,10 @@ void XMLSigner::cleanup() {
 }
 
 void XMLSigner::generateSignature(DOMDocument* document, const std::string& elementName) {
+    signElement(document, findSignedElement(document, elementName), elementName);
+}
+
+DOMNode* XMLSigner::findSignedElement(DOMDocument* document, const std::string& elementName) {
     const XMLText tagName(elementName);
     DOMNodeList* elements = document->getElementsByTagName(tagName);
     if (elements == nullptr || elements->getLength() == 0) {
@@ -165,7 +187,11 @@ void XMLSigner::generateSignature(DOMDocument* document, const std::string& elem
         fail<InvalidXMLDataException>("Request XML data is invalid. Element <" + elementName +
                                       "> is in a namespace");
     }
+    return element;
+}
 
+void XMLSigner::signElement(DOMDocument* document, DOMNode* element,
+                            const std::string& elementName) {
     CertificateSelection& selection = CertificateSelection::getInstance();
     const std::string& encodedCertificate = selection.getEncodedCertificate();
     if (encodedCertificate.empty()) {

@@ -43,6 +43,12 @@ private:
     // The key of the certificate, opened on first use and kept while the same certificate
     // stays selected.
     const SigningKey& signingKeyFor(const CertificateHandle& certificate);
+    // The one element of the document with that tag name, in no namespace; throws
+    // InvalidXMLDataException otherwise.
+    xercesc::DOMNode* findSignedElement(xercesc::DOMDocument* document,
+                                        const std::string& elementName);
+    void signElement(xercesc::DOMDocument* document, xercesc::DOMNode* element,
+                     const std::string& elementName);
 
     std::unique_ptr<XMLLibraries> libraries;  // while the XML libraries are loaded
     CertificateHandle signingKeyCertificate;

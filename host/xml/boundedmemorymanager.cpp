@@ -20,7 +20,7 @@ constexpr std::size_t header = alignof(std::max_align_t) > sizeof(std::size_t)
 void* BoundedMemoryManager::allocate(XMLSize_t size) {
     if (size > limit - inUse) {
         reached = true;
-        throw OutOfMemoryException();
+        throw BoundReached();
     }
     auto* block = static_cast<unsigned char*>(std::malloc(header + size));
     if (block == nullptr) throw OutOfMemoryException();

@@ -3,12 +3,20 @@
 #include <xercesc/framework/MemoryManager.hpp>
 
 #include <cstddef>
+#include <new>
 
 // Memory for one parsed document with an upper bound on what it holds at a time. Past the
-// bound an allocation throws the library's OutOfMemoryException, which ends the parse, so a
-// document whose entities expand to a huge text is refused instead of exhausting the host.
+// bound an allocation throws BoundReached, which ends the parse, so a document that would
+// take more is refused instead of exhausting the host. (Not the library's own
+// OutOfMemoryException: on that one the library deliberately leaves what it holds, taking
+// the process for lost.)
 class BoundedMemoryManager : public xercesc::MemoryManager {
 public:
+    class BoundReached : public std::bad_alloc {
+    public:
+        const char* what() const noexcept override { return "memory bound reached"; }
+    };
+
     explicit BoundedMemoryManager(std::size_t limitBytes) : limit(limitBytes) {}
 
     // A new bound for the allocations that follow.

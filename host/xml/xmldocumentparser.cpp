@@ -60,18 +60,14 @@ constexpr auto logger = hostloggers::xmlSigner;
     throw XMLDataParsingException(message);
 }
 
-bool hasExternalSubset(const DOMDocument& document) {
-    const DOMDocumentType* type = document.getDoctype();
-    if (type == nullptr) return false;
-    const XMLCh* systemId = type->getSystemId();
-    const XMLCh* publicId = type->getPublicId();
-    return (systemId != nullptr && *systemId != 0) || (publicId != nullptr && *publicId != 0);
-}
-
 }  // namespace
 
-XMLDocumentParser::XMLDocumentParser()
-    : problems(std::make_unique<ParseProblemRecorder>()), parser(nullptr, &memory, nullptr) {
+XMLDocumentParser::XMLDocumentParser() : XMLDocumentParser(Limits()) {}
+
+XMLDocumentParser::XMLDocumentParser(const Limits& limits)
+    : problems(std::make_unique<ParseProblemRecorder>()),
+      limits(limits),
+      parser(limits.depth, &memory) {
     // Namespace processing on: the signature library and any verifier canonicalise the
     // document with its namespaces, and so must the signer.
     parser.setDoNamespaces(true);
@@ -87,18 +83,22 @@ XMLDocumentParser::~XMLDocumentParser() = default;
 
 DOMDocument* XMLDocumentParser::parse(const std::string& bytes) {
     const std::size_t memoryBound =
-        std::max(minimumMemoryBound, bytes.size() * memoryBytesPerInputByte);
+        std::max(limits.minimumMemory, bytes.size() * limits.bytesPerInputByte);
     memory.setLimit(memoryBound);
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                              "XSECMem", false);
     try {
         parser.parse(source);
+    } catch (const GuardedDOMParser::Refusal& e) {
+        refuse(std::string("Failed to parse request XML data. ") + e.what());
     } catch (const XMLException& e) {
         refuse("Caught XMLException parsing request XML data. Exception message = " +
                XMLText::toUtf8(e.getMessage()));
-    } catch (const OutOfMemoryException&) {
+    } catch (const BoundedMemoryManager::BoundReached&) {
         refuse("Failed to parse request XML data. The document needs more than " +
                std::to_string(memoryBound >> 20) + " MiB of memory when parsed");
+    } catch (const OutOfMemoryException&) {
+        refuse("Failed to parse request XML data. Out of memory");
     } catch (const DOMException& e) {
         std::string message = "Caught DOMException parsing request XML data";
         XMLCh text[2048];
@@ -113,11 +113,6 @@ DOMDocument* XMLDocumentParser::parse(const std::string& bytes) {
     DOMDocument* document = parser.getDocument();
     if (document == nullptr || document->getDocumentElement() == nullptr) {
         refuse("Failed to parse request XML data. No document element found");
-    }
-    if (hasExternalSubset(*document)) {
-        refuse(
-            "Failed to parse request XML data. The document refers to an external DTD, "
-            "which is not loaded");
     }
     return document;
 }

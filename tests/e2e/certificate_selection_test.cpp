@@ -179,25 +179,26 @@ TEST_F(CertificateSelectionTest, LatestExpiryWinsWithinTheDecidingAki) {
     expectSelected(version(*host, details({hexText(testAki(2))})), "4");
 }
 
-TEST_F(CertificateSelectionTest, EqualExpiryFallsBackToStoreOrder) {
+TEST_F(CertificateSelectionTest, EqualExpiryFallsBackToTheStoresFixedOrder) {
+    // The store's order among certificates of one issuer is their serial number's: the
+    // lowest wins a tie, whatever order they were added in and NSS lists them in.
     const std::int64_t notAfter = NssFixture::now() + 400 * 86400;
-    const std::vector<std::string> labels = {"p", "q", "r", "s"};
-    std::map<std::string, std::string> serialOf;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        CertificateSpec spec = userCertificate(labels[i], static_cast<std::uint8_t>(10 + i));
+    for (const std::uint8_t serial : {13, 11, 12, 10}) {
+        CertificateSpec spec = userCertificate("s" + std::to_string(serial), serial);
         spec.notAfter = notAfter;
         store.add(spec);
-        serialOf[labels[i]] = std::to_string(10 + i);
     }
-    const std::vector<std::string> order = store.storeOrder();
-    ASSERT_EQ(order.size(), labels.size());
-    EXPECT_EQ(store.storeOrder(), order) << "the order NSS lists a database in is stable";
     // A later certificate that expires earlier changes nothing.
-    CertificateSpec earlier = userCertificate("t", 20);
+    CertificateSpec earlier = userCertificate("t", 9);
     earlier.notAfter = notAfter - 86400;
     store.add(earlier);
-    for (int run = 0; run < 2; ++run) {
-        expectSelected(version(details({hexText(defaultAki())})), serialOf[order.front()]);
+
+    // The same request gets the same certificate every time, also after failed searches
+    // in between (which change the order NSS lists the database in).
+    auto host = startHost();
+    for (int run = 0; run < 3; ++run) {
+        expectSelected(version(*host, details({hexText(defaultAki())})), "10");
+        expectNotFound(version(*host, details({hexText(testAki(5))})));
     }
 }
 
@@ -531,7 +532,7 @@ TEST_F(CertificateSelectionTest, SerialNumberAndExpiryTexts) {
     }
 }
 
-TEST_F(CertificateSelectionTest, MalformedUserDetailsEndTheHostWith101) {
+TEST_F(CertificateSelectionTest, MalformedUserDetailsAreAnsweredAndTheHostKeepsServing) {
     store.add(userCertificate("only", 76));
     const std::string name = "Name is missing from the signing request message";
     const std::string email = "Email is missing from the signing request message";
@@ -552,14 +553,21 @@ TEST_F(CertificateSelectionTest, MalformedUserDetailsEndTheHostWith101) {
         {R"({"name":"n","email":"e","abn":"a","aki":["ab",7]})", aki},
         {R"({"name":"n","email":"e","abn":"a","aki":[{}]})", aki},
     };
+    auto host = startHost();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.details);
-        auto host = startHost();
         const auto answer =
             host->request(std::string(R"({"type":"version","user_details":)") + row.details + "}");
-        EXPECT_EQ(answer, hostexpectations::errorResponse(101, row.message));
-        EXPECT_EQ(host->waitExit(), 1);
+        jsonxx::Object response;
+        ASSERT_TRUE(answer && response.parse(*answer)) << (answer ? *answer : "no answer");
+        EXPECT_EQ(responsefields::errorCode(response), 101) << *answer;
+        EXPECT_EQ(responsefields::text(response, "error_message"), row.message);
+        EXPECT_EQ(responsefields::text(response, "result"), "error");
+        // The version members come before the failure.
+        EXPECT_EQ(responsefields::text(response, "version"), "1.0.12.105");
+        EXPECT_FALSE(response.has<jsonxx::String>("cert_serial")) << *answer;
     }
+    EXPECT_EQ(host->request(R"({"type":"version"})"), hostexpectations::versionResponse());
 }
 
 TEST_F(CertificateSelectionTest, UserDetailsOfAnotherKindAreIgnored) {
@@ -570,6 +578,49 @@ TEST_F(CertificateSelectionTest, UserDetailsOfAnotherKindAreIgnored) {
                                 R"({"type":"version","user_details":null})"}) {
         EXPECT_EQ(host->request(request), hostexpectations::versionResponse()) << request;
     }
+}
+
+TEST_F(CertificateSelectionTest, StoreFailuresAreLoggedWithTheirPathAndName) {
+    store.add(userCertificate("only", 79));
+    const std::string good = store.path();
+    const std::string missing = data.file("no-such-folder");
+    const std::string corrupt = data.file("corrupt");
+    std::filesystem::create_directories(corrupt);
+    writeFile(corrupt + "/cert9.db", std::string(8192, 'x'));
+    writeFile(corrupt + "/key4.db", std::string(8192, 'y'));
+    const struct {
+        const char* what;
+        std::string folder;
+    } rows[] = {{"missing", missing}, {"corrupt", corrupt}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(home.file("tarn-signing.log"), "");
+        extraEnvironment["TARN_NSS_DB"] = row.folder;
+        auto host = startHost();
+        const jsonxx::Object response = version(*host, details({hexText(defaultAki())}));
+        EXPECT_EQ(errorCode(response), 100) << response.json();
+        EXPECT_EQ(text(response, "error_message")
+                      .rfind("Failed to open system certificate store. System error code = -", 0),
+                  0u);
+        const std::string text = log();
+        EXPECT_NE(text.find("Cannot open the NSS database sql:" + row.folder + ": SEC_ERROR_"),
+                  std::string::npos)
+            << text;
+    }
+    // A database that breaks while the host runs is a store failure, not a missing
+    // certificate.
+    const std::string copy = data.file("breaks");
+    std::filesystem::copy(good, copy);
+    extraEnvironment["TARN_NSS_DB"] = copy;
+    auto host = startHost();
+    expectSelected(version(*host, details({hexText(defaultAki())})), "79");
+    for (const char* file : {"/cert9.db", "/key4.db"}) {
+        writeFile(copy + file, std::string(readFile(copy + file).size(), 'z'));
+    }
+    // Other details, so that the store is searched again; they select the same certificate.
+    const jsonxx::Object broken =
+        version(*host, details({hexText(testAki(4)), hexText(defaultAki())}), true);
+    EXPECT_EQ(errorCode(broken), 100) << broken.json() << log();
 }
 
 TEST_F(CertificateSelectionTest, DatabaseLocation) {

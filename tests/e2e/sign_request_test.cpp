@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answerbound.h"
 #include "base64.h"
 #include "hostexpectations.h"
 #include "hostprocess.h"
@@ -39,6 +40,18 @@ const char kRichDocument[] =
     "d\xc3\xa9"
     " \xe2\x9c\x93</p><!-- rendered comment --></RenderedData>"
     "</doc:Envelope>";
+
+const char kDoctypeRefused[] =
+    "Failed to parse request XML data. The document has a document type declaration (DOCTYPE), "
+    "which is not accepted";
+
+// Elements nested the given number of levels deep.
+std::string nested(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text;
+}
 
 const char kSmallDocument[] =
     "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
@@ -215,10 +228,9 @@ TEST_F(SignRequestTest, TransformsAndKeyInformationHaveTheFixedShape) {
 TEST_F(SignRequestTest, TheKeyIsOpenedOnceWhileTheSameCertificateStaysSelected) {
     auto host = startHost();
     for (int request = 0; request < 2; ++request) {
-        jsonxx::Object signing =
-            signRequest({document(kSmallDocument), document(kRichDocument),
-                         document(kSmallDocument)},
-                        request == 0 ? "RSA_SHA256" : "RSA_SHA1");
+        jsonxx::Object signing = signRequest(
+            {document(kSmallDocument), document(kRichDocument), document(kSmallDocument)},
+            request == 0 ? "RSA_SHA256" : "RSA_SHA1");
         signing << "verbose"
                 << "ON";
         const auto documents = signedDocuments(send(*host, signing));
@@ -227,6 +239,34 @@ TEST_F(SignRequestTest, TheKeyIsOpenedOnceWhileTheSameCertificateStaysSelected) 
     }
     // Twelve signatures, one key.
     EXPECT_EQ(count(log(), "Private key token = "), 1) << log();
+}
+
+TEST_F(SignRequestTest, ElementsInsideEachOtherGetSignaturesThatBothVerify) {
+    const struct {
+        const char* what;
+        const char* xml;
+        const char* innerText;  // covered by both signatures
+    } rows[] = {
+        {"RenderedData inside CounterpartData",
+         "<Root><CounterpartData>c<RenderedData>r</RenderedData>d</CounterpartData></Root>", ">r<"},
+        {"CounterpartData inside RenderedData",
+         "<Root><RenderedData>r<x><CounterpartData>c</CounterpartData></x></RenderedData></Root>",
+         ">c<"},
+    };
+    auto host = startHost();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto documents = signedDocuments(send(*host, signRequest({document(row.xml)})));
+        ASSERT_EQ(documents.size(), 1u);
+        expectBothVerify(documents[0]);
+        // The outer signature covers the inner element, its signature included.
+        std::string changed = documents[0];
+        const std::size_t at = changed.find(row.innerText);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, 3, ">X<");
+        EXPECT_FALSE(verify(changed, 1).verified);
+        EXPECT_FALSE(verify(changed, 2).verified);
+    }
 }
 
 TEST_F(SignRequestTest, SeveralDocumentsComeBackInOrderWithTheirIds) {
@@ -330,21 +370,23 @@ TEST_F(SignRequestTest, BadDocumentsAreAnsweredAndTheHostKeepsServing) {
          Base64::encode("<!DOCTYPE Root [<!ENTITY xxe SYSTEM \"" + fileUri +
                         "\">]><Root><CounterpartData>&xxe;</CounterpartData>"
                         "<RenderedData>r</RenderedData></Root>"),
-         103, "Failed to parse request XML data. *"},
+         103, kDoctypeRefused},
         {"external parameter entity",
          Base64::encode("<!DOCTYPE Root [<!ENTITY % p SYSTEM \"" + dtdUri +
                         "\"> %p;]><Root><CounterpartData>&leak;</CounterpartData>"
                         "<RenderedData>r</RenderedData></Root>"),
-         103, "Failed to parse request XML data. *"},
+         103, kDoctypeRefused},
         {"external DTD",
          Base64::encode("<!DOCTYPE Root SYSTEM \"" + dtdUri +
                         "\"><Root><CounterpartData>&leak;</CounterpartData>"
                         "<RenderedData>r</RenderedData></Root>"),
-         103, "Failed to parse request XML data. *"},
-        {"entity expansion bomb", Base64::encode(bomb), 103, "Failed to parse request XML data. *"},
-        {"quadratic entity blow-up", Base64::encode(quadratic), 103,
-         "Failed to parse request XML data. The document needs more than 64 MiB of memory when "
-         "parsed"},
+         103, kDoctypeRefused},
+        {"entity expansion bomb", Base64::encode(bomb), 103, kDoctypeRefused},
+        {"quadratic entity blow-up", Base64::encode(quadratic), 103, kDoctypeRefused},
+        {"nested too deep anywhere in the document",
+         Base64::encode("<Root><CounterpartData/><RenderedData/>" + nested(2001) + "</Root>"), 103,
+         "Failed to parse request XML data. The document nests elements deeper than 2000 "
+         "levels"},
     };
 
     auto host = startHost();
@@ -439,6 +481,72 @@ TEST_F(SignRequestTest, ExpiredCertificateIsRefusedWithItsDetails) {
 
 // Faults of the request's form are found in a fixed order, before anything is selected or
 // signed; the host answers and ends.
+TEST_F(SignRequestTest, WhatOneRequestMayProduceIsBoundedBeforeAnyWork) {
+    auto host = startHost();
+    // More documents than one request may hold: refused before the certificate is selected.
+    std::vector<jsonxx::Object> many(AnswerBound::maximumDocuments + 1, document(kSmallDocument));
+    jsonxx::Object response = send(*host, signRequest(many));
+    EXPECT_EQ(errorCode(response), 104) << response.json();
+    EXPECT_EQ(text(response, "error_message"),
+              "Request XML data is invalid. The request holds 1001 documents; at most 1000 are "
+              "signed in one request");
+    EXPECT_FALSE(response.has<jsonxx::String>("cert_serial"));
+
+    // The estimate of an answer is never below the answer.
+    std::vector<jsonxx::Object> some = {document(kRichDocument, "first"), document(kSmallDocument),
+                                        document(kRichDocument)};
+    const std::string answer = *host->request(signRequest(some).json());
+    jsonxx::Array data;
+    for (const jsonxx::Object& d : some) data << d;
+    const std::string certificateText =
+        Base64::encode(std::string(signer.der.begin(), signer.der.end()));
+    const std::size_t estimate = AnswerBound::estimateAnswerBytes(data, certificateText.size());
+    EXPECT_GE(estimate, answer.size());
+    EXPECT_LE(estimate, 3 * answer.size());
+}
+
+TEST_F(SignRequestTest, AnAnswerTooLargeIsRefusedBeforeAnyDocumentIsSigned) {
+    // A certificate that carries 60 kB of its own: each signature repeats it.
+    CertificateSpec large = signerCertificate("large");
+    Bytes filler = {0x04, 0x82, 0xea, 0x60};
+    filler.resize(filler.size() + 60000, 0x5a);
+    large.rawExtensions = {{"1.2.3.4.5.6", filler}};
+    large.notAfter = NssFixture::now() + 730 * 86400;  // chosen over the other one
+    store.add(large);
+    auto host = startHost();
+    const std::vector<jsonxx::Object> documents(300, document(kSmallDocument));
+    const jsonxx::Object response = send(*host, signRequest(documents));
+    EXPECT_EQ(errorCode(response), 104) << response.json().substr(0, 2000);
+    EXPECT_EQ(text(response, "error_message")
+                  .rfind("Request XML data is invalid. The signed documents would take about ", 0),
+              0u)
+        << text(response, "error_message");
+    EXPECT_NE(text(response, "error_message").find("; at most 64 MiB are answered in one request"),
+              std::string::npos);
+    EXPECT_FALSE(response.has<jsonxx::Array>("signed_data"));
+    EXPECT_EQ(count(log(), "Generating and loading signature"), 0);
+}
+
+TEST_F(SignRequestTest, AkiThatIsNotATextIsAnsweredAndTheHostKeepsServing) {
+    auto host = startHost();
+    for (const char* akis : {R"(["x",1])", R"([null])", R"([["ab"]])"}) {
+        SCOPED_TRACE(akis);
+        const std::string request =
+            std::string(R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a",)") +
+            R"("aki":)" + akis + R"(},"xml_data":[{"data":")" + Base64::encode(kSmallDocument) +
+            "\"}]}";
+        jsonxx::Object response;
+        const auto answer = host->request(request);
+        ASSERT_TRUE(answer && response.parse(*answer)) << (answer ? *answer : "no answer");
+        EXPECT_EQ(errorCode(response), 101) << *answer;
+        EXPECT_EQ(text(response, "error_message"),
+                  "AKI list is missing from the signing request message");
+        EXPECT_FALSE(response.has<jsonxx::Array>("signed_data"));
+    }
+    const jsonxx::Object good = send(*host, signRequest({document(kSmallDocument)}));
+    EXPECT_EQ(text(good, "result"), "ok") << good.json();
+}
+
 TEST_F(SignRequestTest, ValidationReportsTheFirstFaultInOrder) {
     const std::string details = userDetails().json();
     const std::string good = "[{\"data\":\"" + Base64::encode(kSmallDocument) + "\"}]";
@@ -461,8 +569,9 @@ TEST_F(SignRequestTest, ValidationReportsTheFirstFaultInOrder) {
          "AKI list is missing from the signing request message"},
         {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a","aki":"x"}})",
          "AKI list is missing from the signing request message"},
+        // The AKI list's elements are not part of the form: next comes "xml_data".
         {R"({"type":"sign","user_details":{"name":"n","email":"e","abn":"a","aki":["x",1]}})",
-         "AKI list is missing from the signing request message"},
+         "XML data array is missing from the signing request message"},
         {R"({"type":"sign","signature_algorithm":"bad","user_details":)" + details + "}",
          "XML data array is missing from the signing request message"},
         {R"({"type":"sign","user_details":)" + details + R"(,"xml_data":{}})",

@@ -11,6 +11,7 @@ namespace {
 struct FakeState {
     std::vector<FakeCertificateFacts> certificates;
     long openFailure = 0;
+    long listFailure = 0;
     int opens = 0;
 };
 
@@ -49,6 +50,7 @@ private:
 class FakeCertificateStore : public CertificateStore {
 public:
     std::vector<CertificateHandle> findBySubject(const std::string& text) const override {
+        if (state().listFailure != 0) throw Failure(state().listFailure, "the fake store fails");
         const std::string wanted = asciicase::toLower(text);
         std::vector<CertificateHandle> found;
         for (const FakeCertificateFacts& facts : state().certificates) {
@@ -62,12 +64,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<CertificateStore> CertificateStore::openCurrentUser(long& errorCode) {
+std::unique_ptr<CertificateStore> CertificateStore::openCurrentUser() {
     ++state().opens;
-    if (state().openFailure != 0) {
-        errorCode = state().openFailure;
-        return nullptr;
-    }
+    if (state().openFailure != 0) throw Failure(state().openFailure, "the fake store is closed");
     return std::make_unique<FakeCertificateStore>();
 }
 
@@ -80,6 +79,10 @@ void setCertificates(std::vector<FakeCertificateFacts> certificates) {
 
 void setOpenFailure(long errorCode) {
     state().openFailure = errorCode;
+}
+
+void setListFailure(long errorCode) {
+    state().listFailure = errorCode;
 }
 
 int openCount() {

@@ -32,6 +32,8 @@ namespace fakestore {
 void setCertificates(std::vector<FakeCertificateFacts> certificates);
 // Opening the store fails with this code from now on (0: it opens again).
 void setOpenFailure(long errorCode);
+// Reading the opened store fails with this code from now on (0: it reads again).
+void setListFailure(long errorCode);
 // How often the store was opened since the last setCertificates.
 int openCount();
 

@@ -123,6 +123,7 @@ protected:
     void SetUp() override {
         CertificateSelection::getInstance().reset();
         fakestore::setOpenFailure(0);
+        fakestore::setListFailure(0);
     }
     void TearDown() override { CertificateSelection::getInstance().reset(); }
 };
@@ -278,17 +279,24 @@ TEST_F(CertificateSelectionRules, FailedSearchEmptiesTheTextsAndIsNeverReused) {
     EXPECT_NE(selection.getEncodedCertificate(), "");
 }
 
-TEST_F(CertificateSelectionRules, StoreThatCannotBeOpenedIsATechnicalFailure) {
-    fakestore::setCertificates({signer("c")});
-    fakestore::setOpenFailure(8174);
-    try {
-        CertificateSelection::getInstance().initialise(details());
-        FAIL() << "no exception";
-    } catch (const TechnicalException& e) {
-        EXPECT_EQ(e.getErrorMessage(),
-                  "Failed to open system certificate store. System error code = 8174");
+TEST_F(CertificateSelectionRules, StoreThatFailsIsATechnicalFailureNotAMissingCertificate) {
+    for (const bool whileReading : {false, true}) {
+        SCOPED_TRACE(whileReading ? "reading" : "opening");
+        CertificateSelection::getInstance().reset();
+        fakestore::setCertificates({signer("c")});
+        ASSERT_EQ(selectedFor(details()), "c");
+        fakestore::setOpenFailure(whileReading ? 0 : 8174);
+        fakestore::setListFailure(whileReading ? 8174 : 0);
+        try {
+            CertificateSelection::getInstance().initialise(details({hex(keyId(2))}));
+            FAIL() << "no exception";
+        } catch (const TechnicalException& e) {
+            EXPECT_EQ(e.getErrorMessage(),
+                      "Failed to open system certificate store. System error code = 8174");
+        }
+        fakestore::setOpenFailure(0);
+        fakestore::setListFailure(0);
     }
-    EXPECT_FALSE(CertificateSelection::getInstance().getCertificateContext());
 }
 
 TEST_F(CertificateSelectionRules, GettersDescribeTheSelection) {

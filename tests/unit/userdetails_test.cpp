@@ -5,6 +5,7 @@
 #include <string>
 
 #include "invalidargumentexception.h"
+#include "invaliduserdetailsexception.h"
 
 namespace {
 
@@ -57,11 +58,22 @@ TEST(UserDetails, MissingOrWrongKindNamesTheFirstFaultyMember) {
         {R"({"name":1,"email":2,"abn":3,"aki":4})", name},
     };
     for (const auto& c : cases) {
+        // Answered like any failure of a request: the host goes on serving.
         try {
             UserDetails::fromJson(parse(c.json));
             ADD_FAILURE() << "no exception for " << c.json;
-        } catch (const InvalidArgumentException& e) {
+        } catch (const InvalidUserDetailsException& e) {
             EXPECT_EQ(e.getErrorCode(), 101) << c.json;
+            EXPECT_EQ(e.getErrorMessage(), c.message) << c.json;
+        }
+        // The form check of a sign request ends the host, and leaves the AKI list's elements
+        // to the selection.
+        const bool akiElement = c.message == aki && c.json.find(R"("aki":[)") != std::string::npos;
+        try {
+            UserDetails::checkMembers(parse(c.json));
+            EXPECT_TRUE(akiElement) << "no exception for " << c.json;
+        } catch (const InvalidArgumentException& e) {
+            EXPECT_FALSE(akiElement) << c.json;
             EXPECT_EQ(e.getErrorMessage(), c.message) << c.json;
         }
     }

@@ -116,24 +116,32 @@ TEST_F(XMLSignerTest, FailuresThrowTheirExceptions) {
     EXPECT_THROW(signer.sign(Base64::encode("<a><CounterpartData/></a>")), InvalidXMLDataException);
 }
 
-TEST_F(XMLSignerTest, InternalEntitiesAreExpandedWithinTheBound) {
-    std::string many = "<!DOCTYPE Root [<!ENTITY who \"world\">]><Root><CounterpartData>";
-    for (int i = 0; i < 200; ++i) many += "&who;&amp;";
-    many += "</CounterpartData><RenderedData/></Root>";
-    const std::string signedXml =
-        Base64::decode(XMLSigner::getInstance().sign(Base64::encode(many)));
-    EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+TEST_F(XMLSignerTest, EntitiesOfADocumentTypeAreRefusedPredefinedOnesSign) {
+    std::string declared = "<!DOCTYPE Root [<!ENTITY who \"world\">]><Root><CounterpartData>";
+    for (int i = 0; i < 200; ++i) declared += "&who;&amp;";
+    declared += "</CounterpartData><RenderedData/></Root>";
+    EXPECT_THROW(XMLSigner::getInstance().sign(Base64::encode(declared)), XMLDataParsingException);
 
     // Predefined entities and character references are not expansions.
     std::string plain = "<Root><CounterpartData>";
     for (unsigned i = 0; i < 2 * XMLDocumentParser::entityExpansionLimit; ++i) plain += "&lt;&#65;";
     plain += "</CounterpartData><RenderedData/></Root>";
-    EXPECT_NO_THROW(XMLSigner::getInstance().sign(Base64::encode(plain)));
+    const std::string signedXml =
+        Base64::decode(XMLSigner::getInstance().sign(Base64::encode(plain)));
+    EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+}
 
-    std::string tooMany = "<!DOCTYPE Root [<!ENTITY e \"x\">]><Root><CounterpartData>";
-    for (unsigned i = 0; i <= XMLDocumentParser::entityExpansionLimit; ++i) tooMany += "&e;";
-    tooMany += "</CounterpartData><RenderedData/></Root>";
-    EXPECT_THROW(XMLSigner::getInstance().sign(Base64::encode(tooMany)), XMLDataParsingException);
+TEST_F(XMLSignerTest, TheDeepestAllowedDocumentSignsAndVerifies) {
+    // Root, CounterpartData, then elements down to the depth bound.
+    const std::size_t levels = XMLDocumentParser::maximumDepth - 2;
+    std::string deep = "<Root><CounterpartData>";
+    for (std::size_t i = 0; i < levels; ++i) deep += "<a>";
+    deep += "x";
+    for (std::size_t i = 0; i < levels; ++i) deep += "</a>";
+    deep += "</CounterpartData><RenderedData/></Root>";
+    const std::string signedXml =
+        Base64::decode(XMLSigner::getInstance().sign(Base64::encode(deep)));
+    EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
 }
 
 TEST_F(XMLSignerTest, NoSelectedCertificateMeansNoSignature) {

@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
+#include "fdwait.h"
 #include "platform/posix/filedescriptor.h"
 #include "platform/posix/pipefolder.h"
 #include "platform/posix/pipewrite.h"
+#include "waitinterrupter.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ struct HostPipes::State {
     FileDescriptor lock;
     FileDescriptor input;
     FileDescriptor output;
+    Deadline deadline = Deadline::max();
     bool inputLinked = false;
     bool outputLinked = false;
 
@@ -50,10 +54,19 @@ struct HostPipes::State {
         linked = true;
     }
 
-    int openFifo(const std::string& name, int flags) {
-        const int fd = openRetrying(folder.get(), name, flags);
-        if (fd < 0) throw PipeError(errno, "");
-        return fd;
+    // Opens one end of a FIFO, which waits for the other end; at most timeoutMs.
+    int openFifo(const std::string& name, int flags, int timeoutMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const WaitInterrupter interrupter;
+        for (;;) {
+            const int fd = ::openat(folder.get(), name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) return fd;
+            if (errno != EINTR) throw PipeError(errno, "");
+            if (std::chrono::steady_clock::now() >= until) {
+                throw PipeError(ETIMEDOUT, "The parent did not connect within " +
+                                               std::to_string(timeoutMs) + " milliseconds");
+            }
+        }
     }
 };
 
@@ -101,18 +114,18 @@ void HostPipes::createInputPipe() {
     state->makeFifo(state->inputName, state->inputLinked);
 }
 
-void HostPipes::connectInputPipe() {
+void HostPipes::connectInputPipe(int timeoutMs) {
     // Opening the read end blocks until the parent opens the write end.
-    state->input.reset(state->openFifo(state->inputName, O_RDONLY));
+    state->input.reset(state->openFifo(state->inputName, O_RDONLY, timeoutMs));
 }
 
 void HostPipes::createOutputPipe() {
     state->makeFifo(state->outputName, state->outputLinked);
 }
 
-void HostPipes::connectOutputPipe() {
+void HostPipes::connectOutputPipe(int timeoutMs) {
     // Opening the write end blocks until the parent opens the read end.
-    state->output.reset(state->openFifo(state->outputName, O_WRONLY));
+    state->output.reset(state->openFifo(state->outputName, O_WRONLY, timeoutMs));
     state->removeFifo(state->inputName, state->inputLinked);
     state->removeFifo(state->outputName, state->outputLinked);
 }
@@ -124,7 +137,12 @@ bool HostPipes::waitForInput(int timeoutMs) {
     return ready > 0;
 }
 
+void HostPipes::setDeadline(Deadline deadline) {
+    state->deadline = deadline;
+}
+
 ByteChannel::Transfer HostPipes::read(char* buffer, std::size_t size) {
+    if (!fdwait::waitUntil(state->input.get(), POLLIN, state->deadline)) return {0, ETIMEDOUT};
     ssize_t count;
     do {
         count = ::read(state->input.get(), buffer, size);
@@ -134,6 +152,9 @@ ByteChannel::Transfer HostPipes::read(char* buffer, std::size_t size) {
 }
 
 ByteChannel::Transfer HostPipes::write(const char* data, std::size_t size) {
+    // Once the pipe has room, a write of up to PIPE_BUF bytes (the frame codec's chunk) does
+    // not block.
+    if (!fdwait::waitUntil(state->output.get(), POLLOUT, state->deadline)) return {0, ETIMEDOUT};
     const ssize_t count = writeWithoutSigpipe(state->output.get(), data, size);
     if (count <= 0) return {0, count < 0 ? errno : EIO};
     return {static_cast<std::size_t>(count), 0};

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "certificatestore.h"
 #include "systeminfo.h"
 
 namespace {
@@ -31,7 +32,16 @@ std::string NssSession::databaseLocation() {
     return kSqlPrefix + folder;
 }
 
-std::shared_ptr<NssSession> NssSession::acquire(long& errorCode) {
+std::string NssSession::errorText(long error) {
+    const auto code = static_cast<PRErrorCode>(error);
+    const char* name = PR_ErrorToName(code);
+    const char* text = PR_ErrorToString(code, PR_LANGUAGE_I_DEFAULT);
+    std::string result = name != nullptr ? name : "error " + std::to_string(error);
+    if (text != nullptr && *text != '\0') result += std::string(" (") + text + ")";
+    return result;
+}
+
+std::shared_ptr<NssSession> NssSession::acquire() {
     static std::shared_ptr<NssSession> session;
     if (session) {
         return session;
@@ -43,8 +53,9 @@ std::shared_ptr<NssSession> NssSession::acquire(long& errorCode) {
     nssowners::InitContext context(
         NSS_InitContext(database.c_str(), "", "", SECMOD_DB, nullptr, flags));
     if (!context) {
-        errorCode = PR_GetError();
-        return nullptr;
+        const PRErrorCode error = PR_GetError();
+        throw CertificateStore::Failure(
+            error, "Cannot open the NSS database " + database + ": " + errorText(error));
     }
     session = std::make_shared<NssSession>(Token{}, std::move(database), std::move(context));
     return session;

@@ -10,9 +10,12 @@
 // and every certificate taken from the database) lets go. The database is never written.
 class NssSession {
 public:
-    // The session, initialising NSS on first use. On failure returns null and sets errorCode to
-    // NSS's error number; a later call tries again.
-    static std::shared_ptr<NssSession> acquire(long& errorCode);
+    // The session, initialising NSS on first use. Throws CertificateStore::Failure with NSS's
+    // error number when the database cannot be opened; a later call tries again.
+    static std::shared_ptr<NssSession> acquire();
+
+    // An NSS error as its name and text, for the log: "SEC_ERROR_BAD_DATABASE (...)".
+    static std::string errorText(long error);
 
     // "sql:" followed by the folder named by TARN_NSS_DB ("sql:/path" or a plain path), else by
     // the user's profile folder and ".pki/nssdb".

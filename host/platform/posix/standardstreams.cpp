@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "fdwait.h"
+
 StandardStreams::StandardStreams() {
     // POSIX streams carry bytes unchanged already.
 }
@@ -21,6 +23,7 @@ bool StandardStreams::inputPending(int timeoutMs) {
 }
 
 ByteChannel::Transfer StandardStreams::read(char* buffer, std::size_t size) {
+    if (!fdwait::waitUntil(STDIN_FILENO, POLLIN, deadline)) return {0, ETIMEDOUT};
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, size);
         if (got > 0) return {static_cast<std::size_t>(got), 0};
@@ -30,6 +33,9 @@ ByteChannel::Transfer StandardStreams::read(char* buffer, std::size_t size) {
 }
 
 ByteChannel::Transfer StandardStreams::write(const char* data, std::size_t size) {
+    // Once the pipe has room, a write of up to PIPE_BUF bytes (the frame codec's chunk) does
+    // not block.
+    if (!fdwait::waitUntil(STDOUT_FILENO, POLLOUT, deadline)) return {0, ETIMEDOUT};
     for (;;) {
         const ssize_t put = ::write(STDOUT_FILENO, data, size);
         if (put > 0) return {static_cast<std::size_t>(put), 0};
