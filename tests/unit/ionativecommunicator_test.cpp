@@ -11,21 +11,12 @@
 #include <thread>
 
 #include "ionativecommunicator.h"
-#include "technicalexception.h"
+#include "technicalmessage.h"
 #include "tempdir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string technicalMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TechnicalException& e) {
-        return e.getErrorMessage();
-    }
-    return "(no exception)";
-}
 
 TEST(IONativeCommunicator, FailuresNameWhatFailed) {
     const struct {

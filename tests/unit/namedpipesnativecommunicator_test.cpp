@@ -17,7 +17,7 @@
 #include "namedpipesnativecommunicator.h"
 #include "pipename.h"
 #include "platform/posix/pipefolder.h"
-#include "technicalexception.h"
+#include "technicalmessage.h"
 #include "tempdir.h"
 
 namespace {
@@ -97,15 +97,6 @@ private:
     int input = -1;
     int output = -1;
 };
-
-std::string technicalMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TechnicalException& e) {
-        return e.getErrorMessage();
-    }
-    return "(no exception)";
-}
 
 TEST(PipeFolder, RuntimeFolderWhenItIsPrivateElseAFolderInTmp) {
     RuntimeFolder runtime;
