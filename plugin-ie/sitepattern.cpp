@@ -18,9 +18,15 @@ std::string::size_type pathStart(const std::string& pattern) {
 
 WildcardPattern compile(const std::string& head, const std::string& rest) {
     WildcardPattern form;
-    for (const unsigned char byte : head) {
-        if (byte == '*') {
+    for (std::size_t at = 0; at < head.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(head[at]);
+        if (byte == '*' && at + 1 == head.size()) {
+            // Last in the authority: what it matches may run on into the port.
             form.addAuthorityStar();
+        } else if (byte == '*') {
+            // Within the scheme or the host: never into the port, so whatever follows it in
+            // the pattern is the end of the host.
+            form.addHostStar();
         } else {
             form.addLiteral(static_cast<char16_t>(byte));
         }

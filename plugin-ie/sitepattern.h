@@ -9,7 +9,9 @@
 // of characters and every other character stands for itself.
 //
 // Before the path (in the scheme, host and port, up to the first "/", "?" or "#" after "://")
-// a "*" stays within that part: it never matches "/", "?", "#", "\" or "@". A pattern that
+// a "*" stays within that part: it never matches "/", "?", "#", "\" or "@", nor a ":" unless
+// it ends that part (so "https://*.example.com" never matches the host "evil.test" with
+// something after a colon, while "https://*" matches every host and port). A pattern that
 // ends there, without a path, matches every path of the addresses it names ("https://*"
 // matches every https page). A port of ":*" also matches an address without a port, as
 // browsers drop the scheme's default port.

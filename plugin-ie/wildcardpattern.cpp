@@ -22,6 +22,10 @@ void WildcardPattern::addAuthorityStar() {
     steps.push_back({Kind::authorityStar, 0});
 }
 
+void WildcardPattern::addHostStar() {
+    steps.push_back({Kind::hostStar, 0});
+}
+
 void WildcardPattern::addBoundary() {
     steps.push_back({Kind::boundary, 0});
 }
@@ -33,6 +37,7 @@ void WildcardPattern::close(std::vector<unsigned char>& live, std::size_t& first
         if (!live[position]) continue;
         const Step& step = steps[position];
         const bool passes = step.kind == Kind::star || step.kind == Kind::authorityStar ||
+                            step.kind == Kind::hostStar ||
                             (step.kind == Kind::boundary && (!next || endsAuthority(*next)));
         if (passes) {
             live[position + 1] = 1;
@@ -87,6 +92,9 @@ bool WildcardPattern::matches(const std::u16string& text) const {
                     break;
                 case Kind::authorityStar:
                     if (!endsAuthority(c) && c != u'@') mark(position);
+                    break;
+                case Kind::hostStar:
+                    if (!endsAuthority(c) && c != u'@' && c != u':') mark(position);
                     break;
                 case Kind::boundary:
                     break;

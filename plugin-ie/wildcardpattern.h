@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-// A pattern of literal characters and stars, matched against a whole text. There are two
-// kinds of star: one that matches any run of characters, and one that stays within a URL's
-// authority (it matches no "/", "?", "#", "\" or "@"). A boundary matches no character but
-// holds only at the end of the text or before "/", "?", "#" or "\".
+// A pattern of literal characters and stars, matched against a whole text. There are three
+// kinds of star: one that matches any run of characters, one that stays within a URL's
+// authority (it matches no "/", "?", "#", "\" or "@"), and one that stays within a host or
+// scheme (no ":" either). A boundary matches no character but holds only at the end of the
+// text or before "/", "?", "#" or "\".
 //
 // Matching runs the pattern as a set of positions over the text, one character at a time: no
 // recursion, no backtracking, memory in proportion to the pattern, and time in proportion to
@@ -17,12 +18,13 @@ public:
     void addLiteral(char16_t character);
     void addStar();
     void addAuthorityStar();
+    void addHostStar();
     void addBoundary();
 
     bool matches(const std::u16string& text) const;
 
 private:
-    enum class Kind : unsigned char { literal, star, authorityStar, boundary };
+    enum class Kind : unsigned char { literal, star, authorityStar, hostStar, boundary };
     struct Step {
         Kind kind;
         char16_t character;

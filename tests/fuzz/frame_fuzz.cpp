@@ -17,13 +17,16 @@
 #include "framecodec.h"
 #include "framedcommunicator.h"
 #include "framednativecommunicator.h"
+#include "hostchannel.h"
 
 namespace {
 
 // A stream of bytes given out in chunks of chosen sizes (a size of 0 reads as 1); writes
 // are collected.
-class ChunkedChannel : public ByteChannel {
+class ChunkedChannel : public HostChannel {
 public:
+    void setDeadline(Deadline) override {}
+
     ChunkedChannel(std::string bytes, std::vector<std::size_t> chunks)
         : bytes(std::move(bytes)), chunks(std::move(chunks)) {}
 
@@ -56,7 +59,7 @@ public:
         : FramedCommunicator(logger, "output pipe"), byteChannel(channel) {}
 
 protected:
-    ByteChannel& channel() const override { return byteChannel; }
+    HostChannel& channel() const override { return byteChannel; }
     bool inputPending(int) const override { return true; }
     void inputEnded() const override {}
 

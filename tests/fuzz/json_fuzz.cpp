@@ -51,7 +51,11 @@ void touchEverything(const jsonxx::Object& root) {
                     arrays.push_back(&object->get<jsonxx::Array>(member.first));
             }
             // A key that is not there holds no kind.
-            if (object->has<jsonxx::String>("\x01missing")) std::abort();
+            const std::string absent =
+                "\x01"
+                "absent";
+            if (object->kv_map().count(absent) == 0 && object->has<jsonxx::String>(absent))
+                std::abort();
         } else {
             const jsonxx::Array* array = arrays.back();
             arrays.pop_back();

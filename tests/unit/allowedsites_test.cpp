@@ -99,6 +99,12 @@ TEST(AllowedSites, PatternsMatchWholeUrls) {
         {"*://example.com/*", "https://evil.test/x://example.com/", false},
         {"https://example.com:*/*", "https://example.com:8443/x", true},
         {"https://example.com:*/*", "https://example.com:8443@evil.test/", false},
+        // A "*" inside the host never runs into the port: what follows it ends the host.
+        {"https://*.example.com/*", "https://evil.test:1.example.com/", false},
+        {"https://*.example.com", "https://evil.test:443.example.com/x", false},
+        {"*://example.com/*", "https:x://example.com/", false},
+        {"https://*:8443/*", "https://example.com:8443/x", true},
+        {"https://*:8443/*", "https://example.com:1:8443/x", false},
         // A pattern without a path keeps its "*" within the host, and matches every path.
         {"https://*.example.com", "https://a.example.com", true},
         {"https://*.example.com", "https://a.example.com/", true},
