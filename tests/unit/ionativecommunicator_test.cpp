@@ -2,6 +2,7 @@
 // fail gives the text that names what failed, and a host that stalls is given up at the
 // answer's deadline.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Waits until the process has closed its standard input (at most ten seconds).
+void waitForClosedInput(long pid) {
+    const std::string input = "/proc/" + std::to_string(pid) + "/fd/0";
+    for (int i = 0; i < 1000 && access(input.c_str(), F_OK) == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+}
+
 TEST(IONativeCommunicator, FailuresNameWhatFailed) {
     const struct {
         const char* name;
@@ -26,9 +34,9 @@ TEST(IONativeCommunicator, FailuresNameWhatFailed) {
         bool read;  // whether the failure comes in reading the answer
         const char* error;
     } rows[] = {
-        {"ends without answering", "exit 0", 1, true,
+        {"ends without answering", "head -c 5 >/dev/null", 1, true,
          "Error reading message length from standard output of native signing process"},
-        {"half a length", "head -c 4 >/dev/null; printf '\\005\\000'", 1, true,
+        {"half a length", "head -c 5 >/dev/null; printf '\\005\\000'", 1, true,
          "Error reading message length from standard output of native signing process"},
         {"half an answer", "head -c 5 >/dev/null; printf '\\012\\000\\000\\000abc'", 1, true,
          "Error reading message from standard output of native signing process"},
@@ -53,8 +61,7 @@ TEST(IONativeCommunicator, FailuresNameWhatFailed) {
         const auto process = transport.startHost(host);
         const std::string request(row.requestSize, 'r');
         if (!row.read) {
-            // Give the host the time to close its input.
-            std::this_thread::sleep_for(100ms);
+            if (row.requestSize == 1) waitForClosedInput(process->processId());
             EXPECT_EQ(technicalMessage([&] { transport.sendMessage(request); }), row.error);
         } else {
             transport.sendMessage(request);
