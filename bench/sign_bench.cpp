@@ -1,5 +1,7 @@
 // Throughput of the real host for "sign" requests: documents per second for one request of
-// 100 small documents (two signatures each), and the time of one request of about 10 MiB.
+// 100 small documents (two signatures each), the time of one request of about 10 MiB, and
+// the time of one document whose CounterpartData holds elements nested 1000, 5000 and 20000
+// deep.
 // Prints "name value unit" lines; scripts/bench-sign puts them beside openssl speed.
 #include <algorithm>
 #include <chrono>
@@ -54,6 +56,15 @@ std::string largeDocument() {
     return xml + "</RenderedData></Form>";
 }
 
+// Elements nested depth deep inside CounterpartData.
+std::string deepDocument(int depth) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Form><CounterpartData>";
+    for (int i = 0; i < depth; ++i) xml += "<n>";
+    xml += "x";
+    for (int i = 0; i < depth; ++i) xml += "</n>";
+    return xml + "</CounterpartData><RenderedData>r</RenderedData></Form>";
+}
+
 double timeRequest(HostProcess& host, const std::string& body) {
     const auto start = std::chrono::steady_clock::now();
     const auto answer = host.request(body, 600000);
@@ -104,6 +115,13 @@ int main() {
     std::vector<double> largeSeconds;
     for (int run = 0; run < 3; ++run) largeSeconds.push_back(timeRequest(host, large));
     std::printf("large_request_seconds %.3f s\n", median(largeSeconds));
+
+    for (int depth : {1000, 5000, 20000}) {
+        const std::string deep = request({deepDocument(depth)}, *spec.abn);
+        std::vector<double> deepSeconds;
+        for (int run = 0; run < 3; ++run) deepSeconds.push_back(timeRequest(host, deep));
+        std::printf("depth_%d_seconds %.3f s\n", depth, median(deepSeconds));
+    }
 
     host.closeInput();
     host.waitExit();

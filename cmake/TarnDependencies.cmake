@@ -25,16 +25,6 @@ target_link_libraries(tarn_dep_log4cplus INTERFACE PkgConfig::LOG4CPLUS Threads:
 add_library(tarn_dep_nss INTERFACE)
 target_link_libraries(tarn_dep_nss INTERFACE PkgConfig::NSS)
 
-find_path(XALAN_INCLUDE_DIR xalanc/XalanTransformer/XalanTransformer.hpp REQUIRED)
-find_library(XALAN_LIBRARY NAMES xalan-c REQUIRED)
-find_library(XALAN_MSG_LIBRARY NAMES xalanMsg)
-add_library(tarn_xalan INTERFACE)
-target_include_directories(tarn_xalan SYSTEM INTERFACE ${XALAN_INCLUDE_DIR})
-target_link_libraries(tarn_xalan INTERFACE ${XALAN_LIBRARY})
-if(XALAN_MSG_LIBRARY)
-    target_link_libraries(tarn_xalan INTERFACE ${XALAN_MSG_LIBRARY})
-endif()
-
 # The cached prefix: $TARN_DEPS_DIR, else ~/.cache/tarn-signing; install-deps keeps
 # the symlink "xml-security-c" there pointing at the build that matches its inputs.
 if(DEFINED ENV{TARN_DEPS_DIR} AND NOT "$ENV{TARN_DEPS_DIR}" STREQUAL "")
@@ -46,13 +36,13 @@ set(TARN_XMLSEC_PREFIX "${_tarn_deps_dir}/xml-security-c" CACHE PATH
     "Prefix of the xml-security-c build made by scripts/install-deps")
 find_library(XMLSEC_LIBRARY NAMES xml-security-c PATHS ${TARN_XMLSEC_PREFIX}/lib NO_DEFAULT_PATH)
 if(NOT XMLSEC_LIBRARY)
-    message(FATAL_ERROR "xml-security-c (built with Xalan and NSS) not found under "
+    message(FATAL_ERROR "xml-security-c (built with NSS) not found under "
                         "${TARN_XMLSEC_PREFIX}: run scripts/install-deps")
 endif()
 get_filename_component(_xmlsec_real "${TARN_XMLSEC_PREFIX}" REALPATH)
 add_library(tarn_dep_xmlsec INTERFACE)
 target_include_directories(tarn_dep_xmlsec SYSTEM INTERFACE ${_xmlsec_real}/include)
-target_link_libraries(tarn_dep_xmlsec INTERFACE ${XMLSEC_LIBRARY} tarn_xalan tarn_dep_xerces
+target_link_libraries(tarn_dep_xmlsec INTERFACE ${XMLSEC_LIBRARY} tarn_dep_xerces
                                                 tarn_dep_crypto tarn_dep_nss)
 target_link_options(tarn_dep_xmlsec INTERFACE "-Wl,-rpath,${_xmlsec_real}/lib")
 # Re-run CMake when install-deps points the symlink at another build.

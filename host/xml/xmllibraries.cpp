@@ -1,7 +1,5 @@
 #include "xmllibraries.h"
 
-#include <xalanc/XPath/XPathEvaluator.hpp>
-#include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xsec/utils/XSECPlatformUtils.hpp>
 
@@ -10,8 +8,6 @@ XERCES_CPP_NAMESPACE_USE
 XMLLibraries::XMLLibraries() {
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
     try {
-        xalanc::XPathEvaluator::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
-        xalanc::XalanTransformer::initialize(xalanc::XalanMemMgrs::getDefaultXercesMemMgr());
         XSECPlatformUtils::Initialise();
     } catch (...) {
         XMLPlatformUtils::Terminate();
@@ -21,7 +17,5 @@ XMLLibraries::XMLLibraries() {
 
 XMLLibraries::~XMLLibraries() {
     XSECPlatformUtils::Terminate();
-    xalanc::XalanTransformer::terminate();
-    xalanc::XPathEvaluator::terminate();
     XMLPlatformUtils::Terminate();
 }

@@ -289,6 +289,27 @@ TEST_F(SignRequestTest, SeveralDocumentsComeBackInOrderWithTheirIds) {
     for (const std::string& xml : documents) expectBothVerify(xml);
 }
 
+// Nesting at the bound inside CounterpartData: signed, and xmlsec1 verifies both.
+TEST_F(SignRequestTest, ADocumentNestedToTheBoundIsSignedAndVerified) {
+    // Root and CounterpartData are the first two levels.
+    const int depth = 2000 - 2;
+    std::string xml = "<Root><CounterpartData>";
+    for (int i = 0; i < depth; ++i) xml += "<n>";
+    xml += "deepest";
+    for (int i = 0; i < depth; ++i) xml += "</n>";
+    xml += "</CounterpartData><RenderedData>r</RenderedData></Root>";
+
+    auto host = startHost();
+    const auto answer = host->request(signRequest({document(xml)}).json(), 20000);
+    jsonxx::Object response;
+    ASSERT_TRUE(answer && response.parse(*answer)) << "no answer within 20 s";
+    ASSERT_EQ(text(response, "result"), "ok") << response.json().substr(0, 500);
+    const auto documents = signedDocuments(response);
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_NE(documents[0].find(">deepest</n></n>"), std::string::npos);
+    expectBothVerify(documents[0]);
+}
+
 TEST_F(SignRequestTest, ATamperedByteBreaksOnlyTheSignatureThatCoversIt) {
     auto host = startHost();
     const auto documents = signedDocuments(send(*host, signRequest({document(kRichDocument)})));

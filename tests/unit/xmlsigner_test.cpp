@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xsec/dsig/DSIGSignature.hpp>
 #include <xsec/enc/XSECKeyInfoResolverDefault.hpp>
 #include <xsec/framework/XSECException.hpp>
@@ -62,9 +64,20 @@ protected:
     }
 
     // Verifies every signature of the document with the library itself; their outcomes.
+    // A plain parser of the library, without the host's bounds, for documents the host does
+    // not take.
+    static std::unique_ptr<XercesDOMParser> plainParser(const std::string& xml) {
+        auto parser = std::make_unique<XercesDOMParser>();
+        parser->setDoNamespaces(true);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), "plain",
+                                 false);
+        parser->parse(source);
+        return parser;
+    }
+
     static std::vector<bool> libraryVerifies(const std::string& xml) {
-        XMLDocumentParser parser;
-        DOMDocument* document = parser.parse(xml);
+        const auto parser = plainParser(xml);
+        DOMDocument* document = parser->getDocument();
         static const XMLCh signatureName[] = {'S', 'i', 'g', 'n', 'a', 't', 'u', 'r', 'e', 0};
         DOMNodeList* signatures =
             document->getElementsByTagNameNS(DSIGConstants::s_unicodeStrURIDSIG, signatureName);
@@ -84,6 +97,25 @@ protected:
             provider.releaseSignature(signature);
         }
         return outcomes;
+    }
+
+    // Both elements of a document parsed elsewhere, signed as the host signs them.
+    static std::string signedWithoutTheHostsBounds(DOMDocument* document) {
+        XMLSigner& signer = XMLSigner::getInstance();
+        signer.generateSignature(document, "CounterpartData");
+        signer.generateSignature(document, "RenderedData");
+        return signer.serialiseDocument(document);
+    }
+
+    // The text of every DigestValue element, in document order.
+    static std::vector<std::string> digestValues(const std::string& xml) {
+        std::vector<std::string> values;
+        for (std::size_t at = xml.find("<DigestValue>"); at != std::string::npos;
+             at = xml.find("<DigestValue>", at + 1)) {
+            const std::size_t start = at + std::string("<DigestValue>").size();
+            values.push_back(xml.substr(start, xml.find('<', start) - start));
+        }
+        return values;
     }
 
     static TempDir* folder;
@@ -107,6 +139,28 @@ TEST_F(XMLSignerTest, TheLibraryVerifiesItsOwnSignaturesAndSeesTampering) {
         EXPECT_EQ(libraryVerifies(tampered), (std::vector<bool>{true, false}));
     }
     XMLSigner::getInstance().initialise(XMLSigner::RSA_SHA256);
+}
+
+// The library itself costs no walk up the ancestors of every node and no recursion per level:
+// far beyond the host's nesting bound, signing and verifying 20000 levels stays well inside
+// the time and stack the sanitizer build allows.
+TEST_F(XMLSignerTest, DeeplyNestedDocumentsAreSignedAndVerified) {
+    const int depth = 20000;
+    std::string xml = "<Root><CounterpartData>";
+    for (int i = 0; i < depth; ++i) xml += "<n a=\"" + std::to_string(i) + "\">";
+    xml += "deepest";
+    for (int i = 0; i < depth; ++i) xml += "</n>";
+    xml += "</CounterpartData><RenderedData>r</RenderedData></Root>";
+
+    XMLDocumentParser::Limits deep;
+    deep.depth = depth + 10;
+    XMLDocumentParser parser(deep);
+    const std::string signedXml = signedWithoutTheHostsBounds(parser.parse(xml));
+    EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+
+    std::string tampered = signedXml;
+    tampered.replace(tampered.find(">deepest<"), 9, ">deepesT<");
+    EXPECT_EQ(libraryVerifies(tampered), (std::vector<bool>{false, true}));
 }
 
 TEST_F(XMLSignerTest, FailuresThrowTheirExceptions) {
@@ -142,6 +196,28 @@ TEST_F(XMLSignerTest, TheDeepestAllowedDocumentSignsAndVerifies) {
     const std::string signedXml =
         Base64::decode(XMLSigner::getInstance().sign(Base64::encode(deep)));
     EXPECT_EQ(libraryVerifies(signedXml), (std::vector<bool>{true, true}));
+}
+
+// Markup from an entity's replacement text, with its own namespace declaration, inside both
+// signed elements: each signature covers what the same document with the text in place of
+// the references gives, and verifies. (The canonicaliser once crashed the whole process on
+// the entity reference.) The host refuses documents with a DOCTYPE; the library does not.
+TEST_F(XMLSignerTest, MarkupFromAnEntityIsSignedAsIfWrittenInPlace) {
+    const std::string markup = "<x xmlns:a='urn:a' a:n='1'><a:y/>t</x>";
+    const std::string withEntity = "<!DOCTYPE Root [<!ENTITY e \"" + markup +
+                                   "\">]><Root><CounterpartData>&e;</CounterpartData>"
+                                   "<RenderedData>r&e;</RenderedData></Root>";
+    const std::string inPlace = "<Root><CounterpartData>" + markup +
+                                "</CounterpartData><RenderedData>r" + markup +
+                                "</RenderedData></Root>";
+    auto signedText = [](const std::string& xml) {
+        return signedWithoutTheHostsBounds(plainParser(xml)->getDocument());
+    };
+    const std::string signedWithEntity = signedText(withEntity);
+    const std::string signedInPlace = signedText(inPlace);
+    EXPECT_EQ(digestValues(signedWithEntity), digestValues(signedInPlace));
+    EXPECT_EQ(digestValues(signedWithEntity).size(), 2u);
+    EXPECT_EQ(libraryVerifies(signedWithEntity), (std::vector<bool>{true, true}));
 }
 
 TEST_F(XMLSignerTest, NoSelectedCertificateMeansNoSignature) {
