@@ -50,8 +50,12 @@ void prepare() {
     (void)prepared;
 }
 
-void checkNoLocalContent(const std::string& text) {
-    if (text.find(localFileContent) != std::string::npos) std::abort();
+void checkNoLocalContent(const std::string& output, const std::vector<std::string>& carried) {
+    if (output.find(localFileContent) == std::string::npos) return;
+    for (const std::string& text : carried) {
+        if (text.find(localFileContent) != std::string::npos) return;
+    }
+    std::abort();
 }
 
 }  // namespace fuzzsigning

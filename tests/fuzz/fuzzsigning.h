@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "jsonxx.h"
 
@@ -15,7 +16,9 @@ jsonxx::Object userDetails();
 // The local file (seeds refer to it by this path) and its content.
 constexpr const char* localFilePath = "/tmp/tarn-fuzz-local-file.txt";
 constexpr const char* localFileContent = "tarn-fuzz-local-file-content-5b1c7e";
-// Aborts when the text holds the local file's content.
-void checkNoLocalContent(const std::string& text);
+// Aborts when the output holds the local file's content that none of the texts the input
+// carried holds (the fuzzer learns the content from the comparison and may put it in the
+// input itself).
+void checkNoLocalContent(const std::string& output, const std::vector<std::string>& carried);
 
 }  // namespace fuzzsigning

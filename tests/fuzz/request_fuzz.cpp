@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base64.h"
 #include "fuzzsigning.h"
@@ -21,6 +22,19 @@ public:
     void applyIdleTimeout(double) override {}
 };
 
+// The request's text and the documents it carries.
+std::vector<std::string> carriedTexts(const std::string& message) {
+    std::vector<std::string> texts{message};
+    jsonxx::Object request;
+    if (!request.parse(message) || !request.has<jsonxx::Array>("xml_data")) return texts;
+    const jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (documents.has<jsonxx::String>(i))
+            texts.push_back(Base64::decode(documents.get<jsonxx::String>(i)));
+    }
+    return texts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -31,20 +45,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Settings settings;
     std::string response;
+    const std::string message(reinterpret_cast<const char*>(data), size);
     try {
-        RequestHandler handler(std::string(reinterpret_cast<const char*>(data), size), settings);
+        RequestHandler handler(message, settings);
         response = handler.handleRequest().json();
     } catch (const InvalidArgumentException&) {
         return 0;
     }
     jsonxx::Object parsed;
     if (!parsed.parse(response) || !parsed.has<jsonxx::String>("result")) std::abort();
-    fuzzsigning::checkNoLocalContent(response);
+    const std::vector<std::string> carried = carriedTexts(message);
+    fuzzsigning::checkNoLocalContent(response, carried);
     if (parsed.has<jsonxx::Array>("signed_data")) {
         const jsonxx::Array& documents = parsed.get<jsonxx::Array>("signed_data");
         for (std::size_t i = 0; i < documents.size(); ++i) {
             if (!documents.has<jsonxx::String>(i)) std::abort();
-            fuzzsigning::checkNoLocalContent(Base64::decode(documents.get<jsonxx::String>(i)));
+            fuzzsigning::checkNoLocalContent(Base64::decode(documents.get<jsonxx::String>(i)),
+                                             carried);
         }
     }
     return 0;

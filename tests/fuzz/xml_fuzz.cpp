@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string document(reinterpret_cast<const char*>(data), size);
     try {
         const std::string signedDocument = XMLSigner::getInstance().sign(Base64::encode(document));
-        fuzzsigning::checkNoLocalContent(Base64::decode(signedDocument));
+        fuzzsigning::checkNoLocalContent(Base64::decode(signedDocument), {document});
     } catch (const BaseException&) {
     }
     return 0;
