@@ -6,6 +6,7 @@
 #include <xmlsec/nss/app.h>
 #include <xmlsec/nss/crypto.h>
 #include <xmlsec/nss/pkikeys.h>
+#include <xmlsec/nss/x509.h>
 
 #include <string>
 
@@ -23,18 +24,21 @@ int initialisePeerBackend(const std::string& database) {
     return xmlSecNssAppInit(("sql:" + database).c_str());
 }
 
-xmlSecKeyPtr loadPeerKey(const std::string&, const std::string& certificatePem) {
+// The certificate comes from the database too, as the host takes it.
+xmlSecKeyPtr loadPeerKey(const std::string&, const std::string&) {
     CERTCertList* list = PK11_ListCerts(PK11CertListUser, nullptr);
     if (list == nullptr || CERT_LIST_EMPTY(list)) return nullptr;
-    CERTCertificate* certificate = CERT_LIST_HEAD(list)->cert;
+    CERTCertificate* certificate = CERT_DupCertificate(CERT_LIST_HEAD(list)->cert);
+    CERT_DestroyCertList(list);
     SECKEYPrivateKey* privateKey = PK11_FindKeyByAnyCert(certificate, nullptr);
     SECKEYPublicKey* publicKey = CERT_ExtractPublicKey(certificate);
-    CERT_DestroyCertList(list);
     if (privateKey == nullptr || publicKey == nullptr) return nullptr;
     xmlSecKeyDataPtr data = xmlSecNssPKIAdoptKey(privateKey, publicKey);
+    xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecNssKeyDataX509Id);
     xmlSecKeyPtr key = xmlSecKeyCreate();
-    if (data == nullptr || key == nullptr || xmlSecKeySetValue(key, data) < 0 ||
-        xmlSecNssAppKeyCertLoad(key, certificatePem.c_str(), xmlSecKeyDataFormatPem) < 0) {
+    if (data == nullptr || x509 == nullptr || key == nullptr || xmlSecKeySetValue(key, data) < 0 ||
+        xmlSecNssKeyDataX509AdoptKeyCert(x509, certificate) < 0 ||
+        xmlSecKeyAdoptData(key, x509) < 0) {
         return nullptr;
     }
     return key;

@@ -68,11 +68,15 @@ FrameCodec::ReadResult FrameCodec::readFrame(ByteChannel& channel, std::uint32_t
         return result;
     }
 
-    // The body grows as it arrives, so an announced length costs no memory before its bytes.
+    // The body grows as it arrives, so an announced length costs no memory before its bytes,
+    // and never holds more room than the announced length.
     std::string& body = result.body;
     while (body.size() < result.length) {
         const std::size_t have = body.size();
         const std::size_t wanted = std::min<std::size_t>(chunkSize, result.length - have);
+        if (body.capacity() < have + wanted) {
+            body.reserve(std::min<std::size_t>(result.length, std::max(2 * have, have + wanted)));
+        }
         body.resize(have + wanted);
         const ByteChannel::Transfer got = channel.read(&body[have], wanted);
         body.resize(have + got.count);

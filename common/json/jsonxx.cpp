@@ -92,11 +92,29 @@ const std::array<std::string, 256>& escapeTable() {
     return table;
 }
 
+// True for the bytes that are written as they are.
+bool isPlain(unsigned char byte) {
+    return byte >= 0x20 && byte != '"' && byte != '\\' && byte != '/';
+}
+
 void appendQuoted(std::string& out, const std::string& text) {
     const auto& table = escapeTable();
-    out.reserve(out.size() + 2 * text.size() + 2);
+    std::size_t length = 2;
+    for (char c : text) length += table[static_cast<unsigned char>(c)].size();
+    out.reserve(out.size() + length);
     out += '"';
-    for (char c : text) out += table[static_cast<unsigned char>(c)];
+    // Runs of plain bytes go in at once; the others through the table.
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && isPlain(static_cast<unsigned char>(data[end]))) ++end;
+        out.append(data + start, end - start);
+        if (end == size) break;
+        out += table[static_cast<unsigned char>(data[end])];
+        start = end + 1;
+    }
     out += '"';
 }
 
@@ -274,14 +292,16 @@ private:
         if (atEnd() || (peek() != '"' && peek() != '\'')) return false;
         const char delimiter = text_[pos_++];
         out.clear();
+        out.reserve(rawLength(delimiter));
         for (;;) {
-            if (atEnd()) return fail();
+            // The bytes up to the next delimiter or backslash are taken as they are.
+            std::size_t stop = pos_;
+            while (stop < text_.size() && text_[stop] != delimiter && text_[stop] != '\\') ++stop;
+            if (stop == text_.size()) return fail();
+            out.append(text_.data() + pos_, stop - pos_);
+            pos_ = stop;
             const char c = text_[pos_++];
             if (c == delimiter) return true;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
             if (atEnd()) return fail();
             const char escaped = text_[pos_++];
             switch (escaped) {
@@ -313,6 +333,14 @@ private:
                     break;
             }
         }
+    }
+
+    // The bytes from here to the string's closing delimiter (escapes counted as written), an
+    // upper bound of the string's length.
+    std::size_t rawLength(char delimiter) const {
+        std::size_t i = pos_;
+        while (i < text_.size() && text_[i] != delimiter) i += text_[i] == '\\' ? 2 : 1;
+        return std::min(i, text_.size()) - pos_;
     }
 
     // "\u": the next four bytes are taken whatever they are; the low eight bits of the number

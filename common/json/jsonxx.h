@@ -55,6 +55,11 @@ public:
     bool is() const;
     template <class T>
     const T& get() const;
+    // The same, to change the content (or move it out).
+    template <class T>
+    T& get() {
+        return const_cast<T&>(static_cast<const Value*>(this)->get<T>());
+    }
 
 private:
     using Content = std::variant<std::monostate, Number, String, Boolean, Null,
@@ -74,6 +79,10 @@ public:
     // Checks "i < size()", then the element's kind.
     template <class T>
     const T& get(std::size_t i) const;
+    template <class T>
+    T& get(std::size_t i) {
+        return const_cast<T&>(static_cast<const Array*>(this)->get<T>(i));
+    }
 
     // Appends a copy of the value.
     Array& operator<<(const Value& value);
@@ -111,6 +120,10 @@ public:
     // Checks "has<T>(key)".
     template <class T>
     const T& get(const String& key) const;
+    template <class T>
+    T& get(const String& key) {
+        return const_cast<T&>(static_cast<const Object*>(this)->get<T>(key));
+    }
 
     // Insertion alternates keys and values. With no key pending the value must be a String
     // (checked: "is<String>()") and becomes the pending key (an empty string leaves none

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// Base64 on one line (standard alphabet, "=" padding, no line breaks) through OpenSSL's
-// base64 filter over memory buffers.
+// Base64 on one line (standard alphabet, "=" padding, no line breaks) through OpenSSL:
+// encoding straight into text of its final size, decoding through the base64 filter.
 class Base64 {
 public:
     // The encoded text of the bytes.

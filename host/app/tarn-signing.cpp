@@ -68,9 +68,9 @@ int serve(int argc, char** argv) {
     HostSettings settings;
     for (;;) {
         try {
-            const std::string message = communicator->readMessage();
+            std::string message = communicator->readMessage();
             if (message.empty()) break;
-            RequestHandler handler(message, settings);
+            RequestHandler handler(std::move(message), settings);
             const jsonxx::Object response = handler.handleRequest();
             communicator->sendMessage(response.json());
         } catch (const ResponseWriteException& e) {

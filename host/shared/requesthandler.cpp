@@ -2,8 +2,6 @@
 
 #include <log4cplus/loggingmacros.h>
 
-#include <sstream>
-
 #include "asciicase.h"
 #include "baseexception.h"
 #include "certificatedetails.h"
@@ -34,12 +32,12 @@ jsonxx::Object RequestHandler::handleRequest() {
         response << "error_message" << e.getErrorMessage();
     }
     addDefaultResult();
-    return response;
+    // The handler ends with the request: its response moves out rather than being copied.
+    return std::move(response);
 }
 
 void RequestHandler::dispatch() {
-    std::istringstream stream(message);
-    if (!request.parse(stream)) throw InvalidArgumentException("Failed to parse request message");
+    if (!request.parse(message)) throw InvalidArgumentException("Failed to parse request message");
     if (!request.has<jsonxx::String>("type")) {
         throw InvalidArgumentException("Request type is missing from the request message");
     }
@@ -50,7 +48,7 @@ void RequestHandler::dispatch() {
     if (type == "version") {
         handleVersionRequest();
     } else if (type == "sign") {
-        const SignRequest signRequest(request);
+        SignRequest signRequest(request);
         signRequest.validate();
         signRequest.handle(response);
     } else {
@@ -63,6 +61,8 @@ void RequestHandler::applySettings() {
         request.has<jsonxx::String>("verbose") ? request.get<jsonxx::String>("verbose") : "";
     settings.applyVerbose(verbose);
     LOG4CPLUS_DEBUG(logger(), "Request message = " << message);
+    // The parsed request holds all of it from here on.
+    std::string().swap(message);
 
     if (request.has<jsonxx::Number>("idle_timeout")) {
         const double timeout = request.get<jsonxx::Number>("idle_timeout");

@@ -28,7 +28,7 @@ XMLSigner::SignatureAlgorithm signatureAlgorithm(const jsonxx::Object& request) 
 
 }  // namespace
 
-SignRequest::SignRequest(const jsonxx::Object& request) : request(request) {}
+SignRequest::SignRequest(jsonxx::Object& request) : request(request) {}
 
 void SignRequest::validate() const {
     if (!request.has<jsonxx::Object>("user_details")) {
@@ -58,11 +58,11 @@ void SignRequest::validate() const {
     }
 }
 
-void SignRequest::handle(jsonxx::Object& response) const {
+void SignRequest::handle(jsonxx::Object& response) {
     const XMLSigner::SignatureAlgorithm algorithm = signatureAlgorithm(request);
     LOG4CPLUS_INFO(logger(), "Signature algorithm = " << static_cast<int>(algorithm));
 
-    const jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
+    jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
     AnswerBound::checkDocumentCount(documents);
 
     CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response);
@@ -74,12 +74,14 @@ void SignRequest::handle(jsonxx::Object& response) const {
 
     jsonxx::Array signedDocuments;
     for (std::size_t i = 0; i < documents.size(); ++i) {
-        const jsonxx::Object& document = documents.get<jsonxx::Object>(i);
+        jsonxx::Object& document = documents.get<jsonxx::Object>(i);
         jsonxx::Object signedDocument;
         if (document.has<jsonxx::String>("id")) {
             signedDocument << "id" << document.get<jsonxx::String>("id");
         }
-        signedDocument << "data" << signer.sign(document.get<jsonxx::String>("data"));
+        // The document's text leaves the request, which has no more use for it: a large
+        // document is held once, not twice.
+        signedDocument << "data" << signer.sign(std::move(document.get<jsonxx::String>("data")));
         signedDocuments << std::move(signedDocument);
     }
     response << "signed_data" << std::move(signedDocuments);

@@ -2,7 +2,6 @@
 
 #include <log4cplus/loggingmacros.h>
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUniDefs.hpp>
 #include <xsec/dsig/DSIGConstants.hpp>
@@ -19,11 +18,13 @@
 #include <memory>
 
 #include "base64.h"
+#include "base64reader.h"
 #include "certificateselection.h"
 #include "cryptoexception.h"
 #include "hostloggers.h"
 #include "invalidxmldataexception.h"
 #include "signingkey.h"
+#include "stringformattarget.h"
 #include "technicalexception.h"
 #include "xmldocumentparser.h"
 #include "xmllibraries.h"
@@ -86,6 +87,10 @@ bool isInside(const DOMNode* node, const DOMNode* container) {
     return false;
 }
 
+// About what the two signatures add to a document (their elements, digests, signature values,
+// key value and certificate), so that its text is made with room enough at once.
+constexpr std::size_t signaturesBytes = 16384;
+
 }  // namespace
 
 XMLSigner& XMLSigner::getInstance() {
@@ -124,32 +129,35 @@ void XMLSigner::initialise(SignatureAlgorithm algorithm) {
     }
 }
 
-std::string XMLSigner::sign(const std::string& base64Xml) {
+std::string XMLSigner::sign(std::string base64Xml) {
     LOG4CPLUS_INFO(logger(), "Signing XML data");
     if (!libraries || signatureMethodURI == nullptr) {
         fail<TechnicalException>("XML libraries are not initialised");
     }
-    std::string xml = Base64::decode(base64Xml);
-    LOG4CPLUS_DEBUG(logger(), "XML data to be signed = " << xml);
+    // The document is decoded while it is parsed; decoded on its own only for the log.
+    LOG4CPLUS_DEBUG(logger(), "XML data to be signed = " << Base64::decode(base64Xml));
 
-    XMLDocumentParser parser;
-    DOMDocument* document = parser.parse(xml);
-    std::string().swap(xml);
+    std::string signedXml;
+    {
+        XMLDocumentParser parser;
+        DOMDocument* document = parser.parseBase64(base64Xml);
+        const std::size_t xmlBytes = Base64Reader::decodedSizeBound(base64Xml.size());
+        std::string().swap(base64Xml);  // the document holds it all from here on
 
-    DOMNode* counterpart = findSignedElement(document, "CounterpartData");
-    DOMNode* rendered = findSignedElement(document, "RenderedData");
-    // An element inside the other one is signed first, so that the outer signature covers
-    // the inner one as it stays.
-    if (isInside(rendered, counterpart)) {
-        signElement(document, rendered, "RenderedData");
-        signElement(document, counterpart, "CounterpartData");
-    } else {
-        signElement(document, counterpart, "CounterpartData");
-        signElement(document, rendered, "RenderedData");
-    }
-    LOG4CPLUS_INFO(logger(), "Finished signing XML");
-
-    const std::string signedXml = serialiseDocument(document);
+        DOMNode* counterpart = findSignedElement(document, "CounterpartData");
+        DOMNode* rendered = findSignedElement(document, "RenderedData");
+        // An element inside the other one is signed first, so that the outer signature
+        // covers the inner one as it stays.
+        if (isInside(rendered, counterpart)) {
+            signElement(document, rendered, "RenderedData");
+            signElement(document, counterpart, "CounterpartData");
+        } else {
+            signElement(document, counterpart, "CounterpartData");
+            signElement(document, rendered, "RenderedData");
+        }
+        LOG4CPLUS_INFO(logger(), "Finished signing XML");
+        signedXml = serialiseDocument(document, xmlBytes + signaturesBytes);
+    }  // the document goes before its text is encoded
     LOG4CPLUS_DEBUG(logger(), "Signed XML = " << signedXml);
     return Base64::encode(signedXml);
 }
@@ -249,8 +257,8 @@ const SigningKey& XMLSigner::signingKeyFor(const CertificateHandle& certificate)
     return *signingKey;
 }
 
-std::string XMLSigner::serialiseDocument(DOMDocument* document) {
-    MemBufFormatTarget target(1023);
+std::string XMLSigner::serialiseDocument(DOMDocument* document, std::size_t expectedBytes) {
+    StringFormatTarget target(expectedBytes);
     auto* implementation = static_cast<DOMImplementationLS*>(domImplementation);
     std::unique_ptr<DOMLSSerializer, SerializerDeleter> serializer(
         implementation->createLSSerializer());
@@ -261,5 +269,5 @@ std::string XMLSigner::serialiseDocument(DOMDocument* document) {
     if (!serializer->write(document, output.get())) {
         fail<TechnicalException>("Failed to serialise the signed XML data");
     }
-    return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+    return target.take();
 }

@@ -29,14 +29,15 @@ public:
     void initialise(SignatureAlgorithm algorithm);
     // Signs the document given as base64 text and returns the signed document as base64 text.
     // Throws XMLDataParsingException, InvalidXMLDataException or CryptoException.
-    std::string sign(const std::string& base64Xml);
+    std::string sign(std::string base64Xml);
     // Unloads the XML libraries when they were loaded.
     void cleanup();
 
     // Signs the one element of the document with that tag name.
     void generateSignature(xercesc::DOMDocument* document, const std::string& elementName);
     // The whole document as UTF-8 text, with an XML declaration and no added whitespace.
-    std::string serialiseDocument(xercesc::DOMDocument* document);
+    // expectedBytes: about how long the text will be, so that it is made with room enough.
+    std::string serialiseDocument(xercesc::DOMDocument* document, std::size_t expectedBytes = 4096);
 
 private:
     XMLSigner() = default;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base64inputsource.h"
+#include "base64reader.h"
 #include "hostloggers.h"
 #include "xmldataparsingexception.h"
 #include "xmltext.h"
@@ -82,11 +84,22 @@ XMLDocumentParser::XMLDocumentParser(const Limits& limits)
 XMLDocumentParser::~XMLDocumentParser() = default;
 
 DOMDocument* XMLDocumentParser::parse(const std::string& bytes) {
-    const std::size_t memoryBound =
-        std::max(limits.minimumMemory, bytes.size() * limits.bytesPerInputByte);
-    memory.setLimit(memoryBound);
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
                              "XSECMem", false);
+    // The parser reads the caller's bytes where they are, without a copy of its own.
+    source.setCopyBufToStream(false);
+    return parse(source, bytes.size());
+}
+
+DOMDocument* XMLDocumentParser::parseBase64(const std::string& base64Text) {
+    Base64InputSource source(base64Text);
+    return parse(source, Base64Reader::decodedSizeBound(base64Text.size()));
+}
+
+DOMDocument* XMLDocumentParser::parse(InputSource& source, std::size_t xmlBytes) {
+    const std::size_t memoryBound =
+        std::max(limits.minimumMemory, xmlBytes * limits.bytesPerInputByte);
+    memory.setLimit(memoryBound);
     try {
         parser.parse(source);
     } catch (const GuardedDOMParser::Refusal& e) {

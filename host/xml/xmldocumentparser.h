@@ -44,10 +44,16 @@ public:
     // Parses the bytes of one document. The document belongs to this parser and lives as
     // long as it does.
     xercesc::DOMDocument* parse(const std::string& bytes);
+    // Parses the document a base64 text decodes to, decoding it while it is read (text that
+    // is not base64 reads as a document cut short). The text must outlive the parse.
+    xercesc::DOMDocument* parseBase64(const std::string& base64Text);
     // Bytes the parsed document holds now.
     std::size_t memoryInUse() const { return memory.bytesInUse(); }
 
 private:
+    // xmlBytes: about how long the document is, for the memory bound.
+    xercesc::DOMDocument* parse(xercesc::InputSource& source, std::size_t xmlBytes);
+
     std::unique_ptr<ParseProblemRecorder> problems;
     BoundedMemoryManager memory{minimumMemoryBound};
     xercesc::SecurityManager securityManager;

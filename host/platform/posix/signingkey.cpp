@@ -63,30 +63,50 @@ nssowners::PrivateKey sessionCopy(nssowners::PrivateKey key) {
     return copy;
 }
 
-// The NSS key of one certificate, opened once. It holds the certificate, and with it the NSS
+// A second handle of the same key object, which does not own it. (The copy NSS makes of a
+// temporary object is a new object, copied inside the token, which costs about as much as a
+// signature; a non-temporary one's handle is shared.)
+nssowners::PrivateKey referenceTo(SECKEYPrivateKey& key) {
+    const PRBool temporary = key.pkcs11IsTemp;
+    key.pkcs11IsTemp = PR_FALSE;
+    nssowners::PrivateKey reference(SECKEY_CopyPrivateKey(&key));
+    key.pkcs11IsTemp = temporary;
+    return reference;
+}
+
+// The NSS key of one certificate, opened once, and the key objects of its signatures, which
+// all use the one key object in the token. It holds the certificate, and with it the NSS
 // session, for as long as it lives.
 class NssSigningKey : public SigningKey {
 public:
-    NssSigningKey(CertificateHandle certificate, std::unique_ptr<NSSCryptoKeyRSA> key,
-                  unsigned exponentBytes, unsigned modulusBytes)
-        : certificate(std::move(certificate)), key(std::move(key)) {
-        exponent = publicNumberText(exponentBytes, [this](char* buffer, unsigned size) {
-            return this->key->getExponentBase64BigNums(buffer, size);
-        });
-        modulus = publicNumberText(modulusBytes, [this](char* buffer, unsigned size) {
-            return this->key->getModulusBase64BigNums(buffer, size);
-        });
+    NssSigningKey(CertificateHandle certificate, nssowners::PrivateKey privateKey,
+                  nssowners::PublicKey publicKey)
+        : certificate(std::move(certificate)),
+          privateKey(std::move(privateKey)),
+          publicKey(std::move(publicKey)) {
+        const std::unique_ptr<NSSCryptoKeyRSA> sample(
+            static_cast<NSSCryptoKeyRSA*>(newKeyObject()));
+        exponent = publicNumberText(this->publicKey->u.rsa.publicExponent.len,
+                                    [&](char* buffer, unsigned size) {
+                                        return sample->getExponentBase64BigNums(buffer, size);
+                                    });
+        modulus =
+            publicNumberText(this->publicKey->u.rsa.modulus.len, [&](char* buffer, unsigned size) {
+                return sample->getModulusBase64BigNums(buffer, size);
+            });
     }
 
     XSECCryptoKeyRSA* newKeyObject() const override {
-        try {
-            return static_cast<XSECCryptoKeyRSA*>(key->clone());
-        } catch (const XSECCryptoException& e) {
-            fail(
-                "Caught XSECCryptoException initialising signing certificate. Exception "
-                "message = " +
-                std::string(e.getMsg()));
+        nssowners::PrivateKey privateHandle = referenceTo(*privateKey);
+        nssowners::PublicKey publicHandle(SECKEY_CopyPublicKey(publicKey.get()));
+        if (!privateHandle || !publicHandle) {
+            fail(systemErrorText("Failed to acquire private key", PORT_GetError()));
         }
+        // The key object owns both handles from here on; the signature owns the key object.
+        auto key = std::make_unique<NSSCryptoKeyRSA>(publicHandle.get(), privateHandle.get());
+        publicHandle.release();
+        privateHandle.release();
+        return key.release();
     }
 
     const std::string& exponentBase64() const override { return exponent; }
@@ -94,7 +114,8 @@ public:
 
 private:
     CertificateHandle certificate;
-    std::unique_ptr<NSSCryptoKeyRSA> key;
+    nssowners::PrivateKey privateKey;  // owns the key object in the token
+    nssowners::PublicKey publicKey;
     std::string exponent;
     std::string modulus;
 };
@@ -121,15 +142,9 @@ std::unique_ptr<SigningKey> acquireSigningKey(const CertificateHandle& certifica
                                            << ", modulus bits = "
                                            << SECKEY_PublicKeyStrengthInBits(publicKey.get()));
     privateKey = sessionCopy(std::move(privateKey));
-    const unsigned exponentBytes = publicKey->u.rsa.publicExponent.len;
-    const unsigned modulusBytes = publicKey->u.rsa.modulus.len;
     try {
-        // The key object owns both NSS keys from here on.
-        auto key = std::make_unique<NSSCryptoKeyRSA>(publicKey.get(), privateKey.get());
-        publicKey.release();
-        privateKey.release();
-        return std::make_unique<NssSigningKey>(certificate, std::move(key), exponentBytes,
-                                               modulusBytes);
+        return std::make_unique<NssSigningKey>(certificate, std::move(privateKey),
+                                               std::move(publicKey));
     } catch (const XSECException& e) {
         fail("Caught XSECException initialising signing certificate. Exception message = " +
              XMLText::toUtf8(e.getMsg()));
