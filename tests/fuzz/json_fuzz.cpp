@@ -86,7 +86,7 @@ std::string skeleton(const std::string& text) {
     return out;
 }
 
-void validateAsRequest(const jsonxx::Object& request) {
+void validateAsRequest(jsonxx::Object& request) {
     try {
         SignRequest(request).validate();
     } catch (const BaseException&) {
