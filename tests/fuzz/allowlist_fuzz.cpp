@@ -126,7 +126,10 @@ void checkPattern(const std::string& pattern, const std::string& url) {
     if (!sites.isSiteAllowed(widen(url))) return;
 
     if (hasUserInformation(url)) std::abort();
-    // The pattern's host: the part before the path, after "://".
+    // The pattern's host: the part before the path, after "://". A pattern with "/", "?" or
+    // "#" before its first "://" spells no host (no browser makes such a scheme).
+    const auto schemeEnd = pattern.find(separator);
+    if (schemeEnd == std::string::npos || pattern.find_first_of("/?#") < schemeEnd) return;
     const auto patternHost = hostOf(pattern, "/?#");
     const auto urlHost = hostOf(url, "/?#\\");
     if (!patternHost || patternHost->find_first_of("@\\") != std::string::npos) return;
