@@ -80,6 +80,13 @@ struct CryptKey {
     static void close(Handle handle) noexcept { CryptDestroyKey(handle); }
 };
 
+// Open registry keys.
+struct RegistryKey {
+    using Handle = HKEY;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle handle) noexcept { RegCloseKey(handle); }
+};
+
 // Memory the system allocated for the caller with LocalAlloc (security descriptors, decoded
 // objects, SID texts).
 struct LocalMemory {

@@ -1,0 +1,6 @@
+#include "modulelock.h"
+
+ModuleLock& ModuleLock::getInstance() {
+    static ModuleLock instance;
+    return instance;
+}
