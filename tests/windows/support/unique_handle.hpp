@@ -12,5 +12,6 @@ using CryptProv = UniqueHandle<handletraits::CryptProv>;
 using CryptKey = UniqueHandle<handletraits::CryptKey>;
 using LocalMemory = UniqueHandle<handletraits::LocalMemory>;
 using KernelHandle = UniqueHandle<handletraits::Kernel>;
+using RegistryKey = UniqueHandle<handletraits::RegistryKey>;
 
 }  // namespace tarn::wintest
