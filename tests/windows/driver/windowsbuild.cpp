@@ -27,6 +27,10 @@ std::string host() {
     return existing(folder() + "/host/tarn-signing.exe");
 }
 
+std::string pluginDll() {
+    return existing(folder() + "/host/tarn-signing-plugin-ie.dll");
+}
+
 std::string testProgram(const std::string& name) {
     return existing(folder() + "/tests/windows/" + name + ".exe");
 }

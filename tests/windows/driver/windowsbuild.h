@@ -9,6 +9,8 @@ namespace windowsbuild {
 std::string folder();
 // The signing host, build-windows/host/tarn-signing.exe.
 std::string host();
+// The plug-in DLL, build-windows/host/tarn-signing-plugin-ie.dll.
+std::string pluginDll();
 // A test program of tests/windows, such as "host-relay" or "wine-certstore".
 std::string testProgram(const std::string& name);
 

@@ -12,7 +12,9 @@
 //   canunload {}  -> {"hr": DllCanUnloadNow()} ("hr" -1 when the DLL is not loaded)
 //   lockserver {"lock": true|false}  IClassFactory::LockServer
 //   aggregate {}  -> {"hr": CreateInstance with an outer object}
-//   classobject {} -> {"hr": DllGetClassObject for another class, "null": result left null}
+//   classobject {} -> {"hr": DllGetClassObject for another class, "null": result left null,
+//                      "nullpointer": DllGetClassObject with a null result pointer}
+//   registry {"root": R} -> the registry below R as registry_dump.hpp writes it
 // Every other reply is {"hr": HRESULT}.
 #include <windows.h>
 // The categories manager serves as an unrelated class.
@@ -27,6 +29,7 @@
 #include "handle_channel.hpp"
 #include "jsonxx.h"
 #include "plugin_object.hpp"
+#include "registry_dump.hpp"
 #include "text.hpp"
 
 namespace {
@@ -138,6 +141,7 @@ public:
             return hresult(result);
         }
         if (op == "classobject") return otherClassObject();
+        if (op == "registry") return dumpRegistry(text(command, "root"));
         if (!object) return hresult(E_HANDLE);
         if (op == "site") {
             PluginObject::Site site = PluginObject::Site::none;

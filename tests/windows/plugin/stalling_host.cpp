@@ -3,6 +3,8 @@
 // named pipes, otherwise it reads its standard input), it reads one request frame, then creates
 // the file named by TARN_STALL_MARKER, so the test knows the request arrived, and waits until
 // it is ended.
+// With "squat" it instead takes the host's input pipe name for itself, as a process that is not
+// the host might, and keeps it until its standard input ends.
 #include <windows.h>
 
 #include <cstdlib>
@@ -36,7 +38,19 @@ void markRequestArrived() {
 
 }  // namespace
 
+int squat() {
+    KernelHandle pipe(CreateNamedPipeA(buildPipeName("input-pipe").c_str(), PIPE_ACCESS_INBOUND,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    if (!pipe) return 3;
+    char byte;
+    HandleChannel standardInput = HandleChannel::standardStreams();
+    while (standardInput.read(&byte, 1).count > 0) {
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "squat") return squat();
     KernelHandle input;
     KernelHandle output;
     HandleChannel channel = HandleChannel::standardStreams();
