@@ -114,4 +114,12 @@ std::vector<Key> pluginKeys(const std::wstring& modulePath) {
     };
 }
 
+std::vector<Key> categoryKeys() {
+    const std::wstring classKey = L"CLSID\\" + guidText(CLSID_TARNSigningPluginIEBHO);
+    return {
+        {Root::classes, classKey, Marking::none, {}},
+        {Root::classes, classKey + L"\\Implemented Categories", Marking::none, {}},
+    };
+}
+
 }  // namespace registrytable

@@ -44,4 +44,7 @@ const GUID& appId();
 // Every key, each after its parent. modulePath is the DLL's full path.
 std::vector<Key> pluginKeys(const std::wstring& modulePath);
 
+// The class's keys in which the system records its categories.
+std::vector<Key> categoryKeys();
+
 }  // namespace registrytable

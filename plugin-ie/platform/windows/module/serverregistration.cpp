@@ -67,7 +67,12 @@ HRESULT unregisterServer(bool forOneUser) {
             componentcategories::removeClass(CLSID_TARNSigningPluginIEBHO, category.id);
         if (FAILED(removed)) return removed;
     }
-    return RegistryWriter(forOneUser).remove(registrytable::pluginKeys(modulefile::path()));
+    const HRESULT removed =
+        RegistryWriter(forOneUser).remove(registrytable::pluginKeys(modulefile::path()));
+    if (FAILED(removed) || !forOneUser) return removed;
+    // The categories are the machine's: for one user, the class's keys that recorded them
+    // there are left empty; they go unless a registration for the machine holds them.
+    return RegistryWriter(false).remove(registrytable::categoryKeys());
 }
 
 }  // namespace serverregistration
