@@ -30,6 +30,7 @@
 #include "hostexpectations.h"
 #include "nativeprocess.h"
 #include "nativeprocesslauncher.h"
+#include "responsetexts.h"
 #include "signingplugin.h"
 #include "tarnsigningplugin.h"
 #include "tempdir.h"
@@ -40,13 +41,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string versionRequest = R"({"type":"version"})";
-const std::string siteNotAllowed =
-    R"({"result": "error", "error_code": 106, "error_message": "Site not allowed"})";
+const std::string siteNotAllowed = responsetexts::siteNotAllowed();
 const std::string allowedUrl = "https://www.example.com/signing/page?x=1";
 const std::string refusedUrl = "https://evil.test/.example.com/";
 
 std::string transportError(const std::string& message) {
-    return R"({"result": "error", "error_code": 100, "error_message": ")" + message + "\"}";
+    return responsetexts::pluginErrorText(100, message);
 }
 
 std::u16string utf16(const std::string& ascii) {

@@ -16,6 +16,15 @@ std::string errorResponse(int code, const std::string& message) {
            escape(message) + "\",\n\t\"result\": \"error\" \n} \n";
 }
 
+std::string pluginErrorText(int code, const std::string& message) {
+    return R"({"result": "error", "error_code": )" + std::to_string(code) +
+           R"(, "error_message": ")" + message + "\"}";
+}
+
+std::string siteNotAllowed() {
+    return pluginErrorText(106, "Site not allowed");
+}
+
 std::string versionResponse(const std::string& os, const std::string& osType,
                             const std::string& installLocation) {
     return "{\n"

@@ -10,6 +10,11 @@ namespace responsetexts {
 std::string escape(const std::string& text);
 // The error answer for a code and message.
 std::string errorResponse(int code, const std::string& message);
+// The plug-in's own one-line error text for a code and message.
+std::string pluginErrorText(int code, const std::string& message);
+// The plug-in's refusal of a page that is not on its allow-list.
+std::string siteNotAllowed();
+
 // The whole "version" answer without certificate members, for the given system facts.
 std::string versionResponse(const std::string& os, const std::string& osType,
                             const std::string& installLocation);

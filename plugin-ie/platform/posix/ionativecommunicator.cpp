@@ -11,16 +11,9 @@
 #include "platform/posix/pipewrite.h"
 #include "spawnhost.h"
 #include "technicalexception.h"
+#include "transporttexts.h"
 
 namespace {
-
-const FramedNativeCommunicator::Texts ioTexts = {
-    "Error reading message length from standard output of native signing process",
-    "Error reading message from standard output of native signing process",
-    "Error writing message length to standard input of native signing process",
-    "Error writing message to standard input of native signing process",
-    "Timed out waiting for message from standard output of native signing process",
-};
 
 // How long one wait for the host's answer lasts before the deadline is looked at again.
 constexpr int readPollMs = 1000;
@@ -77,7 +70,7 @@ struct IONativeCommunicator::Pipes : ByteChannel {
 };
 
 IONativeCommunicator::IONativeCommunicator()
-    : FramedNativeCommunicator(ioTexts), pipes(std::make_unique<Pipes>()) {
+    : FramedNativeCommunicator(transporttexts::standardStreams), pipes(std::make_unique<Pipes>()) {
     pipes->deadline = &answerDeadline();
     if (!createPipe(pipes->childStdoutRead, pipes->childStdoutWrite)) {
         throw TechnicalException(

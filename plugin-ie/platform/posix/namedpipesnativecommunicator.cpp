@@ -19,16 +19,9 @@
 #include "platform/posix/pipefolder.h"
 #include "platform/posix/pipewrite.h"
 #include "technicalexception.h"
+#include "transporttexts.h"
 
 namespace {
-
-const FramedNativeCommunicator::Texts namedPipeTexts = {
-    "Error occurred reading message length from output pipe of native signing process",
-    "Error occurred reading message from output pipe of native signing process",
-    "Error occurred writing message length to input pipe of native signing process",
-    "Error occurred writing message to input pipe of native signing process",
-    "Timed out waiting for message from output pipe of native signing process",
-};
 
 constexpr int readPollMs = 100;
 
@@ -128,7 +121,7 @@ struct NamedPipesNativeCommunicator::Pipes : ByteChannel {
 
 NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning,
                                                            PipeWatch* watch, long hostProcessId)
-    : FramedNativeCommunicator(namedPipeTexts), pipes(std::make_unique<Pipes>()) {
+    : FramedNativeCommunicator(transporttexts::namedPipes), pipes(std::make_unique<Pipes>()) {
     pipes->hostRunning = std::move(hostRunning);
     pipes->deadline = &answerDeadline();
     std::unique_ptr<PipeWatch> ownWatch;

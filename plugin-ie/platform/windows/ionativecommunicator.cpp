@@ -4,16 +4,9 @@
 #include "platform/windows/uniquehandle.h"
 #include "processlaunch.h"
 #include "technicalexception.h"
+#include "transporttexts.h"
 
 namespace {
-
-const FramedNativeCommunicator::Texts ioTexts = {
-    "Error reading message length from standard output of native signing process",
-    "Error reading message from standard output of native signing process",
-    "Error writing message length to standard input of native signing process",
-    "Error writing message to standard input of native signing process",
-    "Timed out waiting for message from standard output of native signing process",
-};
 
 using Handle = UniqueHandle<handletraits::Kernel>;
 
@@ -52,7 +45,8 @@ struct IONativeCommunicator::Pipes : PipeChannel {
 };
 
 IONativeCommunicator::IONativeCommunicator()
-    : FramedNativeCommunicator(ioTexts), pipes(std::make_unique<Pipes>(answerDeadline())) {
+    : FramedNativeCommunicator(transporttexts::standardStreams),
+      pipes(std::make_unique<Pipes>(answerDeadline())) {
     if (!createPipe(pipes->childStdoutRead, pipes->childStdoutWrite)) {
         throw TechnicalException(
             "Error creating pipe for standard output of native signing process");

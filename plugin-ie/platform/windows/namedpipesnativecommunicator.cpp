@@ -12,16 +12,9 @@
 #include "pipename.h"
 #include "platform/windows/uniquehandle.h"
 #include "technicalexception.h"
+#include "transporttexts.h"
 
 namespace {
-
-const FramedNativeCommunicator::Texts namedPipeTexts = {
-    "Error occurred reading message length from output pipe of native signing process",
-    "Error occurred reading message from output pipe of native signing process",
-    "Error occurred writing message length to input pipe of native signing process",
-    "Error occurred writing message to input pipe of native signing process",
-    "Timed out waiting for message from output pipe of native signing process",
-};
 
 using Handle = UniqueHandle<handletraits::Kernel>;
 using Clock = std::chrono::steady_clock;
@@ -85,7 +78,8 @@ struct NamedPipesNativeCommunicator::Pipes : PipeChannel {
 
 NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning,
                                                            PipeWatch* watch, long hostProcessId)
-    : FramedNativeCommunicator(namedPipeTexts), pipes(std::make_unique<Pipes>(answerDeadline())) {
+    : FramedNativeCommunicator(transporttexts::namedPipes),
+      pipes(std::make_unique<Pipes>(answerDeadline())) {
     std::unique_ptr<PipeWatch> ownWatch;
     if (watch == nullptr) {
         ownWatch = PipeWatch::create();

@@ -22,8 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string versionRequest = R"({"type":"version"})";
-const std::string siteNotAllowed =
-    R"({"result": "error", "error_code": 106, "error_message": "Site not allowed"})";
+const std::string siteNotAllowed = responsetexts::siteNotAllowed();
 const std::string allowedUrl = "https://www.example.com/signing/page?x=1";
 const std::string refusedUrl = "https://evil.test/.example.com/";
 
@@ -33,7 +32,7 @@ long hresult(std::uint32_t code) {
 }
 
 std::string transportError(const std::string& message) {
-    return R"({"result": "error", "error_code": 100, "error_message": ")" + message + "\"}";
+    return responsetexts::pluginErrorText(100, message);
 }
 
 // Waits for a condition that the system brings about on its own; false when it did not come

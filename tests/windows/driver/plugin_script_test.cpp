@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "plugininstall.h"
+#include "responsetexts.h"
 #include "tempdir.h"
 
 namespace {
 
-const std::string siteNotAllowed =
-    R"({"result": "error", "error_code": 106, "error_message": "Site not allowed"})";
+const std::string siteNotAllowed = responsetexts::siteNotAllowed();
 
 class PluginScriptTest : public ::testing::Test {
 protected:
