@@ -283,6 +283,37 @@ TEST_F(PluginTest, SignRequestIsSignedByTheHostAndVerifiedByXmlsec1) {
     }
 }
 
+// The page's text reaches the host in the ANSI code page, where the host finds the certificate
+// names: a name with a character of the code page selects its certificate, one with a
+// character outside it arrives with the code page's substitute and selects none.
+TEST_F(PluginTest, PageTextReachesTheHostInTheAnsiCodePage) {
+    CertificateSpec spec;
+    spec.label = "accented-signer";
+    spec.commonName = "Zo\u00eb Signer";
+    spec.emailAltNames = {"zoe.signer@example.com"};
+    store().add(spec);
+    const struct {
+        const char* name;
+        const char* result;
+        int errorCode;
+    } rows[] = {
+        {"Zo\u00eb Signer", "ok", 0},
+        {"Zo\u6f22 Signer", "error", 102},
+    };
+    // US English: the ANSI code page is 1252, which has "\u00eb" and not "\u6f22".
+    PluginClient& page = sitedClient({{"LC_ALL", "en_US.UTF-8"}});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const jsonxx::Object details =
+            userDetails(row.name, "zoe.signer@example.com", "51824753556", {hexText(defaultAki())});
+        const std::string answer = page.call(signRequest(details, {testdocuments::small}).json());
+        jsonxx::Object response;
+        ASSERT_TRUE(response.parse(answer)) << answer;
+        EXPECT_EQ(responsefields::text(response, "result"), row.result) << answer;
+        EXPECT_EQ(responsefields::errorCode(response), row.errorCode) << answer;
+    }
+}
+
 TEST_F(PluginTest, ModuleCanUnloadOnlyWithoutObjectsAndServerLocks) {
     PluginClient& page = client();
     ASSERT_EQ(page.create(), 0);
