@@ -10,6 +10,7 @@
 
 #include "pluginclient.h"
 #include "plugininstall.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -222,6 +223,26 @@ TEST_F(PluginRegistrationTest, InstallForOneUserWritesTheUsersClasses) {
     }
     EXPECT_EQ(listed(left), "");
     EXPECT_EQ(listed(minus(before, uninstalled)), "");
+}
+
+// With a type library that cannot be read the server is not registered, and nothing at all is
+// written.
+TEST_F(PluginRegistrationTest, WithAnUnreadableTypeLibraryNothingIsRegistered) {
+    // The type library's signature, once in the DLL, spoilt.
+    std::string dll = readFile(install.dllPath());
+    const auto signature = dll.find("MSFT");
+    ASSERT_NE(signature, std::string::npos);
+    ASSERT_EQ(dll.find("MSFT", signature + 1), std::string::npos);
+    dll.replace(signature, 4, "XXXX");
+    writeFile(install.dllPath(), dll);
+    const Lines before = snapshot();
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"/n", "/i"}}) {
+        EXPECT_NE(install.regsvr32(options), 0);
+        const Lines after = snapshot();
+        EXPECT_EQ(listed(minus(after, before)), "");
+        EXPECT_EQ(listed(minus(before, after)), "");
+    }
 }
 
 // The failures of registration are reported as the exit status of regsvr32.

@@ -19,7 +19,8 @@ PluginInstall::PluginInstall(const WinePrefix& prefix, const std::string& host) 
 }
 
 PluginInstall::~PluginInstall() {
-    if (registered) regsvr32({"/u"});
+    // Also after a test that registered it some other way, or expected it not to register.
+    regsvr32({"/u"});
     for (const Host& host : hostProcesses()) kill(host.pid);
 }
 
@@ -33,11 +34,9 @@ int PluginInstall::regsvr32(const std::vector<std::string>& options) {
 
 void PluginInstall::registerServer() {
     if (regsvr32() != 0) throw std::runtime_error("regsvr32 could not register " + dllPath());
-    registered = true;
 }
 
 void PluginInstall::unregisterServer() {
-    registered = false;
     if (regsvr32({"/u"}) != 0)
         throw std::runtime_error("regsvr32 could not unregister " + dllPath());
 }

@@ -22,7 +22,7 @@ public:
 
     // host: the Windows program to install as tarn-signing.exe (default: the real host).
     explicit PluginInstall(const WinePrefix& prefix, const std::string& host = "");
-    // Unregisters the DLL if this object registered it, and ends the hosts of this folder.
+    // Unregisters the DLL (for the machine), and ends the hosts of this folder.
     ~PluginInstall();
     PluginInstall(const PluginInstall&) = delete;
     PluginInstall& operator=(const PluginInstall&) = delete;
@@ -48,5 +48,4 @@ public:
 private:
     const WinePrefix& prefix;
     TempDir files{"tarn-plugin-install"};
-    bool registered = false;
 };
