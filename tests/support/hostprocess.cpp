@@ -58,9 +58,13 @@ HostProcess::HostProcess(const Options& options) {
     for (auto& text : environmentTexts) envp.push_back(text.data());
     envp.push_back(nullptr);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.newSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     const int result =
-        posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&child, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(toChild[0]);
     close(fromChild[1]);
     input = toChild[1];

@@ -213,7 +213,9 @@ Bytes freshSerial() {
             static_cast<std::uint8_t>(counter)};
 }
 
-X509Ptr issue(const CertificateSpec& spec) {
+// Issues the certificate for the spec; its public key is publicKey when given, else the one the
+// spec asks for.
+X509Ptr issue(const CertificateSpec& spec, EVP_PKEY* publicKey = nullptr) {
     const Bytes issuerKeyId = spec.aki ? *spec.aki : defaultAki();
     X509* ca = caCertificate(issuerKeyId);
     X509Ptr certificate(X509_new());
@@ -239,8 +241,8 @@ X509Ptr issue(const CertificateSpec& spec) {
     const std::int64_t now = NssFixture::now();
     setValidity(certificate.get(), spec.notBefore.value_or(now - kDay),
                 spec.notAfter.value_or(now + 365 * kDay));
-    check(X509_set_pubkey(certificate.get(), spec.withPrivateKey ? userKey() : foreignKey()) == 1,
-          "public key");
+    if (publicKey == nullptr) publicKey = spec.withPrivateKey ? userKey() : foreignKey();
+    check(X509_set_pubkey(certificate.get(), publicKey) == 1, "public key");
 
     if (spec.keyUsage && !hasRaw(spec, kKeyUsageOid))
         addKeyUsage(certificate.get(), *spec.keyUsage);
@@ -264,9 +266,19 @@ void writePem(const std::string& path, const std::string& pem) {
     if (!std::filesystem::exists(path)) writeFile(path, pem);
 }
 
-// Runs a program (searched on PATH) with its output going to a log file; throws with that
-// output when it fails.
-void run(const std::vector<std::string>& arguments, const std::string& logPath) {
+// The certificate as issued: its DER encoding, and a PEM file in the folder.
+IssuedCertificate written(X509& certificate, const std::string& label, const std::string& folder) {
+    IssuedCertificate issued;
+    issued.label = label;
+    issued.der = derOf(&certificate);
+    issued.pemPath = folder + "/" + label + ".pem";
+    writeFile(issued.pemPath, pemOf(&certificate));
+    return issued;
+}
+
+}  // namespace
+
+void runTool(const std::vector<std::string>& arguments, const std::string& logPath) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -289,8 +301,6 @@ void run(const std::vector<std::string>& arguments, const std::string& logPath) 
     }
 }
 
-}  // namespace
-
 Bytes defaultAki() {
     return testAki(0);
 }
@@ -309,27 +319,36 @@ std::int64_t NssFixture::now() {
         .count();
 }
 
-NssFixture::NssFixture(std::string folder)
-    : folder_(std::move(folder)), database_(folder_ + "/nssdb") {
+NssFixture::NssFixture(std::string folder, std::string password)
+    : folder_(std::move(folder)), database_(folder_ + "/nssdb"), password_(std::move(password)) {
     std::filesystem::create_directories(folder_);
 }
 
 IssuedCertificate NssFixture::add(const CertificateSpec& spec) {
-    X509Ptr certificate = issue(spec);
-    IssuedCertificate issued;
-    issued.label = spec.label;
-    issued.der = derOf(certificate.get());
-    issued.pemPath = folder_ + "/" + spec.label + ".pem";
-    writeFile(issued.pemPath, pemOf(certificate.get()));
+    IssuedCertificate issued = written(*issue(spec), spec.label, folder_);
     queued_.emplace_back(issued, spec.withPrivateKey);
     return issued;
+}
+
+IssuedCertificate NssFixture::issueForKey(const CertificateSpec& spec, const Bytes& publicKeyInfo) {
+    const unsigned char* data = publicKeyInfo.data();
+    KeyPtr key(d2i_PUBKEY(nullptr, &data, static_cast<long>(publicKeyInfo.size())));
+    check(key != nullptr, "public key decoding");
+    return written(*issue(spec, key.get()), spec.label, folder_);
 }
 
 std::string NssFixture::path() {
     if (!created_) {
         std::filesystem::create_directories(database_);
-        run({"certutil", "-N", "-d", "sql:" + database_, "--empty-password"},
-            folder_ + "/certutil.log");
+        if (password_.empty()) {
+            runTool({"certutil", "-N", "-d", "sql:" + database_, "--empty-password"},
+                    folder_ + "/certutil.log");
+        } else {
+            const std::string passwordFile = folder_ + "/database-password";
+            writeFile(passwordFile, password_ + "\n");
+            runTool({"certutil", "-N", "-d", "sql:" + database_, "-f", passwordFile},
+                    folder_ + "/certutil.log");
+        }
         created_ = true;
     }
     importQueued();
@@ -381,8 +400,9 @@ void NssFixture::importQueued() {
         BioPtr out(BIO_new_file(p12Path.c_str(), "wb"));
         check(out && i2d_PKCS12_bio(out.get(), p12.get()) == 1, "PKCS#12 writing");
     }
-    run({"pk12util", "-i", p12Path, "-d", "sql:" + database_, "-W", kPkcs12Password, "-K", ""},
-        folder_ + "/pk12util.log");
+    runTool({"pk12util", "-i", p12Path, "-d", "sql:" + database_, "-W", kPkcs12Password, "-K",
+             password_},
+            folder_ + "/pk12util.log");
     queued_.clear();
 }
 
