@@ -14,6 +14,7 @@
 #include "nssfixture.h"
 #include "responsefields.h"
 #include "tempdir.h"
+#include "textcount.h"
 #include "xmlsecverify.h"
 
 namespace {
@@ -85,13 +86,6 @@ jsonxx::Object signRequest(const std::vector<jsonxx::Object>& documents,
 
 using responsefields::errorCode;
 using responsefields::text;
-
-int count(const std::string& text, const std::string& part) {
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 CertificateSpec signerCertificate(const std::string& label) {
     CertificateSpec spec;

@@ -21,6 +21,7 @@
 #include "softhsmtoken.h"
 #include "tempdir.h"
 #include "terminalsession.h"
+#include "textcount.h"
 #include "xmlsecverify.h"
 
 namespace {
@@ -36,13 +37,6 @@ const char kDocument[] =
 
 using responsefields::errorCode;
 using responsefields::text;
-
-int count(const std::string& text, const std::string& part) {
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 // Where the signer's key is kept, and behind what.
 enum class KeyPlace {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "nssowners.h"
 #include "tempdir.h"
 
 namespace {
@@ -19,26 +20,6 @@ const char kSoPin[] = "so-pin-4321";
 void check(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error("test token: " + what + " failed");
 }
-
-template <class T, void (*Free)(T*)>
-struct Releaser {
-    void operator()(T* p) const {
-        if (p != nullptr) Free(p);
-    }
-};
-void freeItem(SECItem* item) {
-    SECITEM_FreeItem(item, PR_TRUE);
-}
-void shutDown(NSSInitContext* context) {
-    NSS_ShutdownContext(context);
-}
-using Context = std::unique_ptr<NSSInitContext, Releaser<NSSInitContext, shutDown>>;
-using Slot = std::unique_ptr<PK11SlotInfo, Releaser<PK11SlotInfo, PK11_FreeSlot>>;
-using PrivateKey =
-    std::unique_ptr<SECKEYPrivateKey, Releaser<SECKEYPrivateKey, SECKEY_DestroyPrivateKey>>;
-using PublicKey =
-    std::unique_ptr<SECKEYPublicKey, Releaser<SECKEYPublicKey, SECKEY_DestroyPublicKey>>;
-using Item = std::unique_ptr<SECItem, Releaser<SECItem, freeItem>>;
 
 // The value of a CK_BBOOL attribute of the key.
 bool flag(SECKEYPrivateKey* key, CK_ATTRIBUTE_TYPE attribute) {
@@ -82,26 +63,26 @@ void SoftHsmToken::addTo(NssFixture& store, const std::string& moduleName,
 IssuedCertificate SoftHsmToken::addCertificate(NssFixture& store, const CertificateSpec& spec) {
     ::setenv("SOFTHSM2_CONF", config_.c_str(), 1);
     const std::string database = "sql:" + store.path();
-    const Context context(NSS_InitContext(database.c_str(), "", "", SECMOD_DB, nullptr,
-                                          NSS_INIT_READONLY | NSS_INIT_NOROOTINIT));
+    const nssowners::InitContext context(NSS_InitContext(
+        database.c_str(), "", "", SECMOD_DB, nullptr, NSS_INIT_READONLY | NSS_INIT_NOROOTINIT));
     check(context != nullptr, "opening " + database);
-    const Slot slot(PK11_FindSlotByName(label_.c_str()));
+    const nssowners::Slot slot(PK11_FindSlotByName(label_.c_str()));
     check(slot != nullptr, "finding the token " + label_);
     check(PK11_CheckUserPassword(slot.get(), pin_.c_str()) == SECSuccess, "logging in");
 
     PK11RSAGenParams parameters{2048, 65537};
     SECKEYPublicKey* generatedPublic = nullptr;
-    const PrivateKey privateKey(PK11_GenerateKeyPairWithOpFlags(
+    const nssowners::PrivateKey privateKey(PK11_GenerateKeyPairWithOpFlags(
         slot.get(), CKM_RSA_PKCS_KEY_PAIR_GEN, &parameters, &generatedPublic,
         PK11_ATTR_TOKEN | PK11_ATTR_PRIVATE | PK11_ATTR_SENSITIVE | PK11_ATTR_UNEXTRACTABLE,
         CKF_SIGN, CKF_SIGN, nullptr));
-    const PublicKey publicKey(generatedPublic);
+    const nssowners::PublicKey publicKey(generatedPublic);
     check(privateKey && publicKey, "generating a key on the token");
     check(flag(privateKey.get(), CKA_PRIVATE) && flag(privateKey.get(), CKA_SENSITIVE) &&
               !flag(privateKey.get(), CKA_EXTRACTABLE),
           "keeping the key private, sensitive and not extractable");
 
-    const Item publicKeyInfo(SECKEY_EncodeDERSubjectPublicKeyInfo(publicKey.get()));
+    const nssowners::Item publicKeyInfo(SECKEY_EncodeDERSubjectPublicKeyInfo(publicKey.get()));
     check(publicKeyInfo != nullptr, "encoding the public key");
     const IssuedCertificate issued = store.issueForKey(
         spec, Bytes(publicKeyInfo->data, publicKeyInfo->data + publicKeyInfo->len));

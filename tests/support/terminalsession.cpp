@@ -12,6 +12,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "programrun.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -51,19 +53,9 @@ TerminalSession::TerminalSession(const std::string& program,
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
-    std::vector<std::string> argumentTexts{program};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& text : argumentTexts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environmentTexts;
-    for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& text : environmentTexts) envp.push_back(text.data());
-    envp.push_back(nullptr);
-
-    const int spawned =
-        ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const ProgramVectors vectors(program, arguments, environment);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes,
+                                      vectors.argv(), vectors.envp());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(slave);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fdwait.h"
+#include "platform/posix/spawnsettings.h"
 
 extern char** environ;
 
@@ -68,23 +69,6 @@ bool reapBefore(pid_t child, std::chrono::steady_clock::time_point until) {
     }
 }
 
-class SpawnSettings {
-public:
-    SpawnSettings() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
 }  // namespace
 
 AssuanConnection::AssuanConnection(const std::string& program, Deadline deadline)
@@ -101,16 +85,6 @@ AssuanConnection::AssuanConnection(const std::string& program, Deadline deadline
     posix_spawn_file_actions_adddup2(&settings.actions, childEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&settings.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&settings.actions, STDERR_FILENO + 1);
-    // The program starts with the signal handling a program expects, not the host's.
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGALRM})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&settings.attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&settings.attributes, &defaults);
-    posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     const int failed = ::posix_spawnp(&child, program.c_str(), &settings.actions,

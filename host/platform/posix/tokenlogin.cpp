@@ -18,9 +18,11 @@ constexpr std::size_t maxPinBytes = 1024;
 const char kTitle[] = "tarn-signing";
 
 // The logins that are alive: the callback takes its argument for one only when it is listed.
+// Never destroyed: process-wide objects that end after it (the XML signer's key) still hold
+// logins.
 std::set<const void*>& liveLogins() {
-    static std::set<const void*> logins;
-    return logins;
+    static auto* logins = new std::set<const void*>();
+    return *logins;
 }
 
 std::string quoted(const std::string& text) {
@@ -39,6 +41,24 @@ char* nssCopy(const SecureBuffer& pin) {
 }
 
 }  // namespace
+
+TokenLogin::Reason TokenLogin::reasonOf(Pinentry::Outcome outcome) {
+    switch (outcome) {
+        case Pinentry::Outcome::entered:
+            break;
+        case Pinentry::Outcome::cancelled:
+            return Reason::cancelled;
+        case Pinentry::Outcome::timedOut:
+            return Reason::timedOut;
+        case Pinentry::Outcome::notStarted:
+            return Reason::notStarted;
+        case Pinentry::Outcome::noDisplay:
+            return Reason::noDisplay;
+        case Pinentry::Outcome::failed:
+            return Reason::failed;
+    }
+    return Reason::none;
+}
 
 TokenLogin::TokenLogin(CERTCertificate* certificate, std::string certificateText)
     : slots(PK11_GetAllSlotsForCert(certificate, nullptr)),
@@ -129,25 +149,8 @@ char* TokenLogin::answer(PK11SlotInfo* slot, bool retry) {
                                                << pinentry.program() << (retry ? " again" : ""));
     SecureBuffer pin(maxPinBytes);
     const Pinentry::Answer answer = pinentry.ask(question(slot, retry), pin);
-    switch (answer.outcome) {
-        case Pinentry::Outcome::entered:
-            return nssCopy(pin);
-        case Pinentry::Outcome::cancelled:
-            stop(Reason::cancelled);
-            break;
-        case Pinentry::Outcome::timedOut:
-            stop(Reason::timedOut);
-            break;
-        case Pinentry::Outcome::notStarted:
-            stop(Reason::notStarted, answer.detail);
-            break;
-        case Pinentry::Outcome::noDisplay:
-            stop(Reason::noDisplay);
-            break;
-        case Pinentry::Outcome::failed:
-            stop(Reason::failed, answer.detail);
-            break;
-    }
+    if (answer.outcome == Pinentry::Outcome::entered) return nssCopy(pin);
+    stop(reasonOf(answer.outcome), answer.detail);
     LOG4CPLUS_WARN(logger(), "No " << secret << " for token " << token << ": " << *failure(0));
     return nullptr;
 }

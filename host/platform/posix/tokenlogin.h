@@ -44,6 +44,7 @@ public:
 private:
     enum class Reason { none, cancelled, timedOut, notStarted, noDisplay, failed, wrong, locked };
 
+    static Reason reasonOf(Pinentry::Outcome outcome);
     char* answer(PK11SlotInfo* slot, bool retry);
     bool holdsCertificate(PK11SlotInfo* slot) const;
     Pinentry::Question question(PK11SlotInfo* slot, bool retry) const;
