@@ -13,6 +13,7 @@
 #include "jsonxx.h"
 #include "nssfixture.h"
 #include "responsefields.h"
+#include "signerdetails.h"
 #include "tempdir.h"
 #include "textcount.h"
 #include "xmlsecverify.h"
@@ -58,11 +59,7 @@ const char kSmallDocument[] =
     "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
 
 jsonxx::Object userDetails() {
-    jsonxx::Array aki;
-    aki << hexText(defaultAki());
-    jsonxx::Object details;
-    details << "name" << kName << "email" << kEmail << "abn" << kAbn << "aki" << aki;
-    return details;
+    return signerDetails(kName, kEmail, kAbn);
 }
 
 jsonxx::Object document(const std::string& xml, const std::string& id = "") {

@@ -18,6 +18,7 @@
 #include "nssfixture.h"
 #include "programrun.h"
 #include "responsefields.h"
+#include "signerdetails.h"
 #include "softhsmtoken.h"
 #include "tempdir.h"
 #include "terminalsession.h"
@@ -104,11 +105,7 @@ public:
 };
 
 jsonxx::Object userDetails() {
-    jsonxx::Array aki;
-    aki << hexText(defaultAki());
-    jsonxx::Object details;
-    details << "name" << kName << "email" << kEmail << "abn" << kAbn << "aki" << aki;
-    return details;
+    return signerDetails(kName, kEmail, kAbn);
 }
 
 std::string signRequest(int documents) {
