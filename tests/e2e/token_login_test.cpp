@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base64.h"
@@ -402,6 +404,28 @@ TEST_F(TokenLoginTest, WrongPinsUntilTheTokenLocksIt) {
     auto another = startHost(environment(key));
     EXPECT_EQ(text(send(*another, signRequest(1)), "error_message"), locked);
     EXPECT_EQ(count(pinentryLog(), "GETPIN\n"), 3);
+}
+
+TEST_F(TokenLoginTest, ATokenThatLostItsLoginIsAskedAgain) {
+    ProtectedKey key(KeyPlace::lockingToken, keys.path());
+    pinentryScript("pin " + std::string(kPin) + "\npin " + kPin + "\n");
+    auto env = environment(key);
+    env["TARN_TEST_LOGOUT_FILE"] = files.file("logout");
+    auto host = startHost(env);
+    for (int request = 0; request < 2; ++request) {
+        const jsonxx::Object response = send(*host, signRequest(1));
+        ASSERT_EQ(text(response, "result"), "ok") << response.json();
+        expectVerified(response, 1, key.caPem());
+    }
+    EXPECT_EQ(count(pinentryLog(), "GETPIN\n"), 1);
+
+    writeFile(files.file("logout"), "");  // the card is reset
+    // NSS looks at a token's login state at most once a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const jsonxx::Object response = send(*host, signRequest(1));
+    ASSERT_EQ(text(response, "result"), "ok") << response.json();
+    expectVerified(response, 1, key.caPem());
+    EXPECT_EQ(count(pinentryLog(), "GETPIN\n"), 2);
 }
 
 // tarn-sign on a terminal of the test's, as a user runs it: the host it starts asks through the

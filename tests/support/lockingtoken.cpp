@@ -1,14 +1,18 @@
 // A PKCS#11 module of the tests that behaves like a smart card which locks its PIN: it passes
 // every call to SoftHSM2, counts wrong user PINs and reports the count in the token's flags as
-// a card does (a wrong PIN entered, one try left, locked). Once locked, no PIN logs in.
+// a card does (a wrong PIN entered, one try left, locked). Once locked, no PIN logs in. It can
+// also lose its login, as a card that was reset does.
 //
 //   TARN_TEST_PKCS11_LIBRARY  the module it passes calls to (default: SoftHSM2's)
 //   TARN_TEST_PIN_TRIES       wrong PINs that lock the PIN (default 3)
 //   TARN_TEST_PIN_STATE       a file that keeps the count of wrong PINs between processes, as
 //                             the card keeps it; without it the count lasts for the process
+//   TARN_TEST_LOGOUT_FILE     when this file exists, the next look at a session's state logs
+//                             the token out first (and removes the file)
 #include <dlfcn.h>
 #include <pkcs11.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -59,6 +63,12 @@ CK_RV login(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, C
     return result;
 }
 
+CK_RV sessionInfo(CK_SESSION_HANDLE session, CK_SESSION_INFO_PTR info) {
+    const std::string logout = variable("TARN_TEST_LOGOUT_FILE");
+    if (!logout.empty() && std::remove(logout.c_str()) == 0) inner->C_Logout(session);
+    return inner->C_GetSessionInfo(session, info);
+}
+
 CK_RV tokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
     const CK_RV result = inner->C_GetTokenInfo(slot, info);
     if (result != CKR_OK) return result;
@@ -87,6 +97,7 @@ extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(
         wrapper = *inner;
         wrapper.C_Login = login;
         wrapper.C_GetTokenInfo = tokenInfo;
+        wrapper.C_GetSessionInfo = sessionInfo;
     }
     *list = &wrapper;
     return CKR_OK;

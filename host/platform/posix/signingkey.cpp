@@ -90,7 +90,8 @@ public:
           login(std::move(login)),
           privateKey(std::move(privateKey)),
           publicKey(std::move(publicKey)),
-          needsLogin(PK11_NeedLogin(this->privateKey->pkcs11Slot)),
+          loggedIn(PK11_NeedLogin(this->privateKey->pkcs11Slot) &&
+                   PK11_IsLoggedIn(this->privateKey->pkcs11Slot, nullptr)),
           series(PK11_GetSlotSeries(this->privateKey->pkcs11Slot)) {
         const std::unique_ptr<NSSCryptoKeyRSA> sample(
             static_cast<NSSCryptoKeyRSA*>(newKeyObject()));
@@ -119,12 +120,12 @@ public:
         return key.release();
     }
 
-    // A token that was taken out and put back, or that logged out, has lost the session key
-    // and the login: the key is opened again, with a new login.
+    // A token that was taken out and put back, or that logged out since the key was opened,
+    // has lost the session key and the login: the key is opened again, with a new login.
     bool isUsable() const override {
         PK11SlotInfo* slot = privateKey->pkcs11Slot;
         return PK11_IsPresent(slot) && PK11_GetSlotSeries(slot) == series &&
-               (!needsLogin || PK11_IsLoggedIn(slot, nullptr));
+               (!loggedIn || PK11_IsLoggedIn(slot, nullptr));
     }
 
     const std::string& exponentBase64() const override { return exponent; }
@@ -135,7 +136,7 @@ private:
     std::unique_ptr<TokenLogin> login;  // before the keys, which point to it
     nssowners::PrivateKey privateKey;   // owns the key object in the token
     nssowners::PublicKey publicKey;
-    bool needsLogin;
+    bool loggedIn;  // the key was opened in a login, which it needs
     int series;
     std::string exponent;
     std::string modulus;
