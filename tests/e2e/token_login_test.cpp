@@ -428,30 +428,58 @@ TEST_F(TokenLoginTest, ATokenThatLostItsLoginIsAskedAgain) {
     EXPECT_EQ(count(pinentryLog(), "GETPIN\n"), 2);
 }
 
+TEST_F(TokenLoginTest, AReaderWithAPinPadAsksForThePinItself) {
+    ProtectedKey key(KeyPlace::lockingToken, keys.path());
+    pinentryScript("cancel\n");
+    auto env = environment(key);
+    env["TARN_TEST_PIN_PAD"] = kPin;  // what the user types on the pad
+    auto host = startHost(env);
+    const jsonxx::Object response = send(*host, signRequest(2));
+    ASSERT_EQ(text(response, "result"), "ok") << response.json();
+    expectVerified(response, 2, key.caPem());
+    EXPECT_EQ(pinentryLog(), "");
+}
+
 // tarn-sign on a terminal of the test's, as a user runs it: the host it starts asks through the
 // real pinentry on that terminal, and the user types the secret there.
 class TypedSecretTest : public TokenLoginTest {
 protected:
-    void signOnTerminal(KeyPlace place, const std::string& pinentry, const std::string& prompt) {
-        ProtectedKey key(place, keys.path());
+    struct Typing {
+        KeyPlace place;
+        std::string pinentry;
+        std::string prompt;      // what the dialog shows where the secret goes
+        std::string transport;   // of tarn-sign
+        std::string wrongFirst;  // a wrong secret typed first, and the error then shown; or ""
+        std::string wrongError;
+    };
+
+    // tarn-sign signs two documents; returns what the terminal showed.
+    std::string signOnTerminal(const Typing& typing) {
+        ProtectedKey key(typing.place, keys.path());
         const Secret secret = key.secret();
         writeFile(files.file("one.xml"), kDocument);
         writeFile(files.file("two.xml"), kDocument);
         const std::string out = files.file("out");
         mkdir(out.c_str(), 0700);
+        chmod(runtime.path().c_str(), 0700);
         auto env = hostEnvironment(home.path());
         key.addTo(env);
         env["TARN_VERBOSE_LOGGING"] = "ON";
-        env["TARN_PINENTRY"] = pinentry;
+        env["TARN_PINENTRY"] = typing.pinentry;
         env["TERM"] = "xterm";
+        env["XDG_RUNTIME_DIR"] = runtime.path();
         TerminalSession terminal(
             TARN_SIGN_PATH,
-            {"sign", "--stdio", "--name", kName, "--email", kEmail, "--abn", kAbn, "--aki",
+            {"sign", typing.transport, "--name", kName, "--email", kEmail, "--abn", kAbn, "--aki",
              hexText(defaultAki()), files.file("one.xml"), files.file("two.xml"), "-o", out},
             env);
-        ASSERT_TRUE(terminal.waitFor(prompt)) << terminal.shown();
+        EXPECT_TRUE(terminal.waitFor(typing.prompt)) << terminal.shown();
+        if (!typing.wrongFirst.empty()) {
+            terminal.type(typing.wrongFirst + "\r");
+            EXPECT_TRUE(terminal.waitFor(typing.wrongError)) << terminal.shown();
+        }
         terminal.type(secret.value + "\r");
-        ASSERT_EQ(terminal.waitExit(), 0) << terminal.shown();
+        EXPECT_EQ(terminal.waitExit(), 0) << terminal.shown();
 
         const std::string shown = terminal.shown();
         EXPECT_NE(shown.find("signed " + files.file("two.xml") + " -> " + out + "/two.xml"),
@@ -462,24 +490,27 @@ protected:
         EXPECT_EQ(hostLog().find(secret.value), std::string::npos) << "the secret was logged";
         expectFileVerified(out + "/one.xml", key.caPem());
         expectFileVerified(out + "/two.xml", key.caPem());
-        description = shown;
+        return shown;
     }
 
-    std::string description;
+    TempDir runtime{"tarn-pin-run"};
 };
 
 TEST_F(TypedSecretTest, ThePasswordOfAProtectedDatabaseTypedIntoPinentryTty) {
-    signOnTerminal(KeyPlace::protectedDatabase, "/usr/bin/pinentry-tty", "Password:");
-    // pinentry-tty shows the question as plain text.
-    EXPECT_NE(description.find("Please enter the password of the certificate database (token "
-                               "\"NSS Certificate DB\") to sign with the certificate \"" +
-                               std::string(kName) + "\""),
-              std::string::npos)
-        << description;
+    const std::string shown =
+        signOnTerminal({KeyPlace::protectedDatabase, "/usr/bin/pinentry-tty",
+                        "Password:", "--stdio", "not-the-password", "Wrong password"});
+    // pinentry-tty shows the question as plain text, twice: the second time after the error.
+    EXPECT_EQ(count(shown,
+                    "Please enter the password of the certificate database (token "
+                    "\"NSS Certificate DB\") to sign with the certificate \"" +
+                        std::string(kName) + "\""),
+              2)
+        << shown;
 }
 
 TEST_F(TypedSecretTest, ThePinOfASoftHsmTokenTypedIntoPinentryCurses) {
-    signOnTerminal(KeyPlace::token, "/usr/bin/pinentry-curses", "PIN:");
+    signOnTerminal({KeyPlace::token, "/usr/bin/pinentry-curses", "PIN:", "--named-pipes", "", ""});
 }
 
 TEST_F(TokenLoginTest, TarnSignVersionNamesTheTokenWithoutAsking) {

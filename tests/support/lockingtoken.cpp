@@ -9,6 +9,9 @@
 //                             the card keeps it; without it the count lasts for the process
 //   TARN_TEST_LOGOUT_FILE     when this file exists, the next look at a session's state logs
 //                             the token out first (and removes the file)
+//   TARN_TEST_PIN_PAD         a PIN typed on the reader's PIN pad: the token says it has one
+//                             (a protected authentication path) and a login without a PIN
+//                             gets this one
 #include <dlfcn.h>
 #include <pkcs11.h>
 
@@ -54,6 +57,11 @@ CK_RV login(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR_PTR pin, C
     if (user != CKU_USER) return inner->C_Login(session, user, pin, length);
     const int wrong = wrongPins();
     if (wrong >= allowedTries()) return CKR_PIN_LOCKED;
+    std::string padPin = variable("TARN_TEST_PIN_PAD");
+    if (pin == nullptr && !padPin.empty()) {
+        pin = reinterpret_cast<CK_UTF8CHAR_PTR>(padPin.data());
+        length = padPin.size();
+    }
     const CK_RV result = inner->C_Login(session, user, pin, length);
     if (result == CKR_PIN_INCORRECT) {
         setWrongPins(wrong + 1);
@@ -78,6 +86,7 @@ CK_RV tokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
     if (wrong > 0) info->flags |= CKF_USER_PIN_COUNT_LOW;
     if (left == 1) info->flags |= CKF_USER_PIN_FINAL_TRY;
     if (left <= 0) info->flags |= CKF_USER_PIN_LOCKED;
+    if (!variable("TARN_TEST_PIN_PAD").empty()) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
     return CKR_OK;
 }
 

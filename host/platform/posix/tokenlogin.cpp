@@ -145,6 +145,12 @@ char* TokenLogin::answer(PK11SlotInfo* slot, bool retry) {
         return nullptr;
     }
 
+    if (PK11_ProtectedAuthenticationPath(slot)) {
+        // A reader with a PIN pad (and its display) asks for the PIN itself: NSS logs in
+        // without one, and the user types it there.
+        LOG4CPLUS_INFO(logger(), "The PIN of token " << token << " is entered on its reader");
+        return PORT_Strdup(PK11_PW_TRY);
+    }
     LOG4CPLUS_INFO(logger(), "Asking for the " << secret << " of token " << token << " with "
                                                << pinentry.program() << (retry ? " again" : ""));
     SecureBuffer pin(maxPinBytes);
