@@ -57,12 +57,12 @@ struct Secret {
 // The signer's certificate with its key behind a secret, in a fresh database.
 class ProtectedKey {
 public:
-    ProtectedKey(KeyPlace place, const std::string& folder)
+    ProtectedKey(KeyPlace place, const std::string& folder, const std::string& name = kName)
         : place(place),
           store(folder + "/store", place == KeyPlace::protectedDatabase ? kDatabasePassword : "") {
         CertificateSpec spec;
         spec.label = "pat";
-        spec.commonName = kName;
+        spec.commonName = name;
         spec.emailAltNames = {kEmail};
         spec.abn = kAbn;
         if (place == KeyPlace::protectedDatabase) {
@@ -106,11 +106,11 @@ public:
     std::string pinState;
 };
 
-jsonxx::Object userDetails() {
-    return signerDetails(kName, kEmail, kAbn);
+jsonxx::Object userDetails(const std::string& name = kName) {
+    return signerDetails(name, kEmail, kAbn);
 }
 
-std::string signRequest(int documents) {
+std::string signRequest(int documents, const std::string& name = kName) {
     jsonxx::Array data;
     for (int i = 0; i < documents; ++i) {
         jsonxx::Object document;
@@ -120,7 +120,7 @@ std::string signRequest(int documents) {
     jsonxx::Object request;
     request << "type"
             << "sign"
-            << "user_details" << userDetails() << "xml_data" << data;
+            << "user_details" << userDetails(name) << "xml_data" << data;
     return request.json();
 }
 
@@ -247,6 +247,18 @@ TEST_F(TokenLoginTest, TheSecretIsAskedOncePerTokenSessionAndNeverLogged) {
         EXPECT_NE(hostLog().find("Private key token = " + secret.token), std::string::npos);
         EXPECT_EQ(hostLog().find(secret.value), std::string::npos);
     }
+}
+
+TEST_F(TokenLoginTest, ControlCharactersOfANameNeverReachTheDialog) {
+    // A terminal would obey these: clear the screen, then write a line of its own.
+    const std::string name = "Pat \x1b[2J\rPinholder\x07\x7f";
+    ProtectedKey key(KeyPlace::token, keys.path(), name);
+    pinentryScript("pin " + key.secret().value + "\n");
+    auto host = startHost(environment(key));
+    const jsonxx::Object response = send(*host, signRequest(1, name));
+    ASSERT_EQ(text(response, "result"), "ok") << response.json();
+    EXPECT_NE(beforeQuestion(1).find("the certificate \"Pat ?[2J?Pinholder??\""), std::string::npos)
+        << beforeQuestion(1);
 }
 
 TEST_F(TokenLoginTest, FailedDialoguesAreAnsweredClearlyAndTheHostGoesOn) {

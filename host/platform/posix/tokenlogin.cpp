@@ -29,6 +29,16 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// The text without control characters, which a dialog on a terminal would obey: names come
+// from certificates and tokens, which anyone can make.
+std::string printable(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) c = '?';
+    }
+    return text;
+}
+
 // The text in a block that NSS owns: NSS wipes and frees it once the token has checked it. A
 // NUL inside the text ends it (NSS takes it as a C string).
 char* nssCopy(const SecureBuffer& pin) {
@@ -62,7 +72,7 @@ TokenLogin::Reason TokenLogin::reasonOf(Pinentry::Outcome outcome) {
 
 TokenLogin::TokenLogin(CERTCertificate* certificate, std::string certificateText)
     : slots(PK11_GetAllSlotsForCert(certificate, nullptr)),
-      certificateText(std::move(certificateText)),
+      certificateText(printable(std::move(certificateText))),
       pinentry(Pinentry::fromEnvironment()) {
     liveLogins().insert(this);
 }
@@ -129,7 +139,7 @@ Pinentry::Question TokenLogin::question(PK11SlotInfo* slot, bool retry) const {
 
 char* TokenLogin::answer(PK11SlotInfo* slot, bool retry) {
     if (!asking || !holdsCertificate(slot)) return nullptr;
-    token = PK11_GetTokenName(slot);
+    token = printable(PK11_GetTokenName(slot));
     secret = PK11_IsInternalKeySlot(slot) ? "password" : "PIN";
     if (retry) ++wrongTries;
     CK_TOKEN_INFO info{};
