@@ -4,6 +4,18 @@ if(TARN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build: every target of ours carries libFuzzer's coverage instrumentation and
+# AddressSanitizer and UndefinedBehaviorSanitizer (any undefined behaviour aborts); the fuzz
+# targets link libFuzzer itself.
+if(TARN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TARN_FUZZ needs clang: configure with CC=clang-14 CXX=clang++-14")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # tarn_target_defaults(<target>): warnings (as errors in CI) for our own code.
 function(tarn_target_defaults target)
     if(MSVC)

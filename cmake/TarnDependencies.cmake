@@ -1,5 +1,5 @@
 # Third-party libraries, as targets of the same names on every platform:
-#   tarn_dep_crypto, tarn_dep_xerces, tarn_dep_log4cplus, tarn_dep_xmlsec, tarn_dep_rapidjson
+#   tarn_dep_crypto, tarn_dep_xerces, tarn_dep_log4cplus, tarn_dep_xmlsec
 #   and, on Linux only, tarn_dep_nss (the user's certificate store).
 # On Linux the Debian packages come from the system and xml-security-c from the cached
 # prefix that scripts/install-deps builds.
@@ -15,7 +15,6 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(XERCES REQUIRED IMPORTED_TARGET xerces-c)
 pkg_check_modules(LOG4CPLUS REQUIRED IMPORTED_TARGET log4cplus)
 pkg_check_modules(NSS REQUIRED IMPORTED_TARGET nss)
-find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 
 add_library(tarn_dep_crypto INTERFACE)
 target_link_libraries(tarn_dep_crypto INTERFACE OpenSSL::Crypto)
@@ -25,8 +24,6 @@ add_library(tarn_dep_log4cplus INTERFACE)
 target_link_libraries(tarn_dep_log4cplus INTERFACE PkgConfig::LOG4CPLUS Threads::Threads)
 add_library(tarn_dep_nss INTERFACE)
 target_link_libraries(tarn_dep_nss INTERFACE PkgConfig::NSS)
-add_library(tarn_dep_rapidjson INTERFACE)
-target_include_directories(tarn_dep_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
 
 # The cached prefix: $TARN_DEPS_DIR, else ~/.cache/tarn-signing; install-deps keeps
 # the symlink "xml-security-c" there pointing at the build that matches its inputs.

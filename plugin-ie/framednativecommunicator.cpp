@@ -4,17 +4,12 @@
 #include "technicalexception.h"
 
 std::string FramedNativeCommunicator::readMessage() {
+    deadline.start();
     FrameCodec::ReadResult frame = FrameCodec::readFrame(channel());
-    switch (frame.status) {
-        case FrameCodec::ReadStatus::complete:
-            return std::move(frame.body);
-        case FrameCodec::ReadStatus::bodyIncomplete:
-            throw TechnicalException(texts.bodyRead);
-        case FrameCodec::ReadStatus::ended:
-        case FrameCodec::ReadStatus::lengthIncomplete:
-        case FrameCodec::ReadStatus::tooLong:
-            break;
-    }
+    if (frame.status == FrameCodec::ReadStatus::complete) return std::move(frame.body);
+    if (deadline.passed()) throw TechnicalException(texts.answerTimeout);
+    if (frame.status == FrameCodec::ReadStatus::bodyIncomplete)
+        throw TechnicalException(texts.bodyRead);
     throw TechnicalException(texts.lengthRead);
 }
 

@@ -18,8 +18,9 @@ std::string NativeProcessLauncher::hostBesideLibrary() {
     return moduleDirectory() + "/" + hostExecutableName;
 }
 
-NativeProcessLauncher::NativeProcessLauncher(std::string hostPath, Transport transport)
-    : hostPath(std::move(hostPath)), transport(transport) {}
+NativeProcessLauncher::NativeProcessLauncher(std::string hostPath, Transport transport,
+                                             std::chrono::milliseconds answerTimeout)
+    : hostPath(std::move(hostPath)), transport(transport), answerTimeout(answerTimeout) {}
 
 NativeProcessLauncher::~NativeProcessLauncher() {
     nativeCommunicator.reset();
@@ -62,6 +63,7 @@ void NativeProcessLauncher::ensureNativeProcessRunning() {
 
 void NativeProcessLauncher::launchNativeProcessWithStdio() {
     auto communicator = std::make_unique<IONativeCommunicator>();
+    communicator->setAnswerTimeout(answerTimeout);
     nativeProcess = communicator->startHost(hostPath);
     nativeCommunicator = std::move(communicator);
     namedPipesInUse = false;
@@ -71,11 +73,13 @@ void NativeProcessLauncher::launchNativeProcessWithNamedPipes() {
     nativeProcess = startNativeProcess(hostPath, {namedPipeArgument});
     try {
         // The transport asks the host it belongs to whether it still runs, so that no wait
-        // outlasts the host.
+        // outlasts the host, and uses only pipes that this host serves.
         std::shared_ptr<NativeProcess> host = nativeProcess;
         if (!pipeWatch) pipeWatch = PipeWatch::create();
-        nativeCommunicator = std::make_unique<NamedPipesNativeCommunicator>(
-            [host] { return host->isRunning(); }, pipeWatch.get());
+        auto communicator = std::make_unique<NamedPipesNativeCommunicator>(
+            [host] { return host->isRunning(); }, pipeWatch.get(), host->processId());
+        communicator->setAnswerTimeout(answerTimeout);
+        nativeCommunicator = std::move(communicator);
         namedPipesInUse = true;
     } catch (const TechnicalException&) {
         terminateNativeProcess();

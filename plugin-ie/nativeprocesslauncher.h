@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "answerdeadline.h"
 #include "inativecommunicator.h"
 #include "nativeprocess.h"
 #include "pipewatch.h"
@@ -32,8 +34,11 @@ public:
     // Path of the host in the folder that holds the plug-in library.
     static std::string hostBesideLibrary();
 
-    explicit NativeProcessLauncher(std::string hostPath,
-                                   Transport transport = Transport::chosenByEnvironment);
+    // answerTimeout: how long a transport waits for the host's answer to a request; a host
+    // that does not answer in time is ended.
+    explicit NativeProcessLauncher(
+        std::string hostPath, Transport transport = Transport::chosenByEnvironment,
+        std::chrono::milliseconds answerTimeout = AnswerDeadline::defaultLimit);
     // Closes the transport; a running host is not ended (it ends when its input ends or
     // through its idle timeout).
     ~NativeProcessLauncher();
@@ -61,6 +66,7 @@ private:
     std::recursive_mutex mutex;
     std::string hostPath;
     Transport transport;
+    std::chrono::milliseconds answerTimeout;
     std::shared_ptr<NativeProcess> nativeProcess;
     std::unique_ptr<INativeCommunicator> nativeCommunicator;
     bool namedPipesInUse = false;

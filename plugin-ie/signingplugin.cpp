@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "hostanswer.h"
+#include "jsonxx.h"
 #include "sitenotallowedexception.h"
 #include "textconversion.h"
 
@@ -28,8 +30,11 @@ bool SigningPlugin::setSite(std::shared_ptr<IBrowserSite> newSite) {
 }
 
 std::string SigningPlugin::errorText(const BaseException& exception) {
-    return "{\"result\": \"error\", \"error_code\": " + std::to_string(exception.getErrorCode()) +
-           ", \"error_message\": \"" + exception.getErrorMessage() + "\"}";
+    // One line, "result" first, a blank after each colon and comma.
+    using jsonxx::quoted;
+    return "{" + quoted("result") + ": " + quoted("error") + ", " + quoted("error_code") + ": " +
+           std::to_string(exception.getErrorCode()) + ", " + quoted("error_message") + ": " +
+           quoted(exception.getErrorMessage()) + "}";
 }
 
 std::string SigningPlugin::exchange(const std::string& request) {
@@ -37,11 +42,16 @@ std::string SigningPlugin::exchange(const std::string& request) {
     try {
         launcher.communicator().sendMessage(request);
     } catch (...) {
-        // A host that ended since the check is replaced; one that runs is sent to again.
+        // A host that does not take the request is not asked again, even while it still runs
+        // (it may be on its way out): the second attempt goes to a new host.
+        launcher.terminateNativeProcess();
         launcher.ensureNativeProcessRunning();
         launcher.communicator().sendMessage(request);
     }
-    return launcher.communicator().readMessage();
+    std::string answer = launcher.communicator().readMessage();
+    // The next request goes to a new host rather than to one that is ending.
+    if (hostanswer::endsHost(answer)) launcher.terminateNativeProcess();
+    return answer;
 }
 
 std::u16string SigningPlugin::processMessage(const std::u16string& message) {

@@ -636,6 +636,12 @@ std::string Object::json() const {
     return out;
 }
 
+std::string quoted(const String& text) {
+    std::string out;
+    appendQuoted(out, text);
+    return out;
+}
+
 // -------------------------------------------------------------------------------------------------
 // The kinds typed access is made for.
 

@@ -144,4 +144,7 @@ private:
     String pendingKey_;
 };
 
+// A string's text as the writer writes it: in double quotes, with the writer's escapes.
+std::string quoted(const String& text);
+
 }  // namespace jsonxx

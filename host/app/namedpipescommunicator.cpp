@@ -35,15 +35,14 @@ NamedPipesCommunicator::NamedPipesCommunicator()
     : FramedCommunicator(logger(), "output pipe"),
       pipes(
           std::make_unique<HostPipes>(buildPipeName("input-pipe"), buildPipeName("output-pipe"))) {
-    const int timeout = connectTimeoutMs;
     setUp("Failed to create input pipe", [this] { pipes->createInputPipe(); });
     LOG4CPLUS_INFO(logger(), "Waiting for parent process to connect to input pipe");
     setUp("Failed to detect connection from parent process to input pipe",
-          [this, timeout] { pipes->connectInputPipe(timeout); });
+          [this] { pipes->connectInputPipe(connectTimeoutMs); });
     setUp("Failed to create output pipe", [this] { pipes->createOutputPipe(); });
     LOG4CPLUS_INFO(logger(), "Waiting for parent process to connect to output pipe");
     setUp("Failed to detect connection from parent process to output pipe",
-          [this, timeout] { pipes->connectOutputPipe(timeout); });
+          [this] { pipes->connectOutputPipe(connectTimeoutMs); });
     LOG4CPLUS_INFO(logger(), "Parent process connected to named pipes");
 }
 

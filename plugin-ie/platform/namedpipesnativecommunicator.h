@@ -20,9 +20,11 @@ public:
     // created.
     // hostRunning, when given, tells whether the host that should serve them still runs:
     // waits end early once it has ended. watch, when given, wakes the waits for the pipes
-    // (else the communicator makes its own). Throws TechnicalException on failure.
+    // (else the communicator makes its own). hostProcessId, when not 0, is the process that
+    // must serve the pipes: pipes that another host serves are never opened. Throws
+    // TechnicalException on failure.
     explicit NamedPipesNativeCommunicator(std::function<bool()> hostRunning = {},
-                                          PipeWatch* watch = nullptr);
+                                          PipeWatch* watch = nullptr, long hostProcessId = 0);
     ~NamedPipesNativeCommunicator() override;
     NamedPipesNativeCommunicator(const NamedPipesNativeCommunicator&) = delete;
     NamedPipesNativeCommunicator& operator=(const NamedPipesNativeCommunicator&) = delete;

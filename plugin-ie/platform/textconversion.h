@@ -2,9 +2,9 @@
 
 #include <string>
 
-// Conversions between UTF-16 and the system's narrow character set (the character set of
-// the user's locale). Characters without a mapping become the narrow set's substitute "?";
-// bytes that are not valid in the narrow set become U+FFFD.
+// Conversions between UTF-16 and the system's narrow character set (on Linux UTF-8, in every
+// locale). Characters without a mapping (lone surrogates) become the narrow set's substitute
+// "?"; each byte that is not valid in the narrow set becomes U+FFFD.
 namespace textconversion {
 
 std::string toSystemCharacterSet(const std::u16string& text);

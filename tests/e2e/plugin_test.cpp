@@ -26,7 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "allowedsites.h"
 #include "hostexpectations.h"
+#include "nativeprocess.h"
+#include "nativeprocesslauncher.h"
+#include "signingplugin.h"
 #include "tarnsigningplugin.h"
 #include "tempdir.h"
 
@@ -405,6 +409,17 @@ TEST_P(PluginTransport, HostKilledMidRequestGivesTransportError) {
     EXPECT_EQ(call(allowedUrl), versionAnswer());
 }
 
+// The host ends after answering a malformed request: the next call goes to a new host.
+TEST_P(PluginTransport, CallAfterAMalformedRequestGoesToANewHost) {
+    load();
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(call(allowedUrl, "{"),
+                  hostexpectations::errorResponse(101, "Failed to parse request message"));
+        EXPECT_EQ(call(allowedUrl), versionAnswer()) << round;
+    }
+    EXPECT_EQ(commandLine(onlyHost()), hostCommand(namedPipes()));
+}
+
 TEST_P(PluginTransport, ObjectsOnSeveralThreadsShareOneHost) {
     load();
     ASSERT_EQ(call(allowedUrl), versionAnswer());
@@ -435,6 +450,46 @@ TEST_P(PluginTransport, EmptyOrNullRequestEndsTheHost) {
         EXPECT_EQ(processState(host), 0);
     }
     EXPECT_EQ(call(allowedUrl), versionAnswer());
+}
+
+// A host that runs but does not take the request is not sent it again: the second attempt
+// goes to a new host.
+TEST_F(Plugin, RetryAfterAFailedSendGoesToANewHost) {
+    environment.set("TARN_USE_STDIO_COMMUNICATION", "Yes");
+    fs::rename(install.file("tarn-signing"), install.file("tarn-signing.real"));
+    // The first host closes its input and stays; the ones after it are real.
+    writeFile(
+        install.file("tarn-signing"),
+        "#!/bin/bash\n"
+        "if [ ! -e \"$0.started\" ]; then touch \"$0.started\"; exec 0<&-; exec sleep 60; fi\n"
+        "exec -a \"$0\" \"$0.real\" \"$@\"\n");
+    fs::permissions(install.file("tarn-signing"), fs::perms::owner_all);
+    load();
+    // More than a pipe holds: the first host's closed input fails the send, never a read.
+    const std::string request = std::string(1 << 20, ' ') + versionRequest;
+    EXPECT_EQ(call(allowedUrl, request), versionAnswer());
+    EXPECT_TRUE(fs::exists(install.file("tarn-signing.started")));
+    EXPECT_EQ(commandLine(onlyHost()), hostCommand(false));
+}
+
+// A host of this user that another program started (an orphan left by an earlier browser)
+// holds the pipe folder: the plug-in's own host cannot serve the pipes, and the plug-in never
+// talks to the other one. It falls back to standard streams with a host of its own.
+TEST_F(Plugin, PipesServedByAnotherHostAreNeverUsed) {
+    const auto orphan = startNativeProcess(install.file("tarn-signing"), {"/np"});
+    ASSERT_TRUE(eventually([&] { return fs::exists(runtime.file("tarn-signing/input-pipe")); }));
+    load();
+    EXPECT_EQ(call(allowedUrl), versionAnswer());
+    std::vector<pid_t> own;
+    for (const pid_t pid : children()) {
+        if (!hasEnded(pid) && pid != orphan->processId()) own.push_back(pid);
+    }
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(commandLine(own.front()), hostCommand(false));
+    // The other host still waits for its own parent, untouched.
+    EXPECT_TRUE(orphan->isRunning());
+    EXPECT_TRUE(fs::exists(runtime.file("tarn-signing/input-pipe")));
+    orphan->terminate();
 }
 
 TEST_F(Plugin, TransportIsChosenByTheExactWordYes) {
@@ -546,6 +601,34 @@ TEST_F(Plugin, FallsBackToStandardStreamsWhenThePipeFolderFailsItsCheck) {
         EXPECT_FALSE(fs::exists(folder + "/input-pipe"));
         EXPECT_EQ(call(refusedUrl), siteNotAllowed);
         fs::remove_all(folder);
+    }
+}
+
+// A host that stalls in its answer holds the caller only until the answer's deadline: the
+// caller gets a transport error, the host is ended, and the next call starts a new one.
+TEST_F(Plugin, StalledAnswerEndsAtTheDeadline) {
+    writeFile(install.file("stalling-host"),
+              "#!/bin/bash\n"
+              "head -c 4 >/dev/null\n"
+              "printf '\\100\\000\\000\\000{\"result\"'\n"
+              "exec sleep 60\n");
+    fs::permissions(install.file("stalling-host"), fs::perms::owner_all);
+    const AllowedSites sites =
+        AllowedSites::fromText(R"({"allowed_sites": ["https://*.example.com/*"]})");
+    NativeProcessLauncher launcher(install.file("stalling-host"),
+                                   NativeProcessLauncher::Transport::standardStreams, 500ms);
+    SigningPlugin plugin(sites, launcher);
+    struct Browser : IBrowserSite {
+        std::optional<std::u16string> locationUrl() override { return utf16(allowedUrl); }
+    };
+    plugin.setSite(std::make_shared<Browser>());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(
+            narrow(plugin.processMessage(utf16(versionRequest))),
+            transportError(
+                "Timed out waiting for message from standard output of native signing process"));
+        EXPECT_EQ(launcher.hostProcessId(), 0);
+        EXPECT_TRUE(children().empty());
     }
 }
 

@@ -17,7 +17,7 @@
 #include "namedpipesnativecommunicator.h"
 #include "pipename.h"
 #include "platform/posix/pipefolder.h"
-#include "technicalexception.h"
+#include "technicalmessage.h"
 #include "tempdir.h"
 
 namespace {
@@ -98,15 +98,6 @@ private:
     int output = -1;
 };
 
-std::string technicalMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const TechnicalException& e) {
-        return e.getErrorMessage();
-    }
-    return "(no exception)";
-}
-
 TEST(PipeFolder, RuntimeFolderWhenItIsPrivateElseAFolderInTmp) {
     RuntimeFolder runtime;
     const std::string fallback = "/tmp/tarn-signing-" + std::to_string(geteuid());
@@ -173,6 +164,20 @@ TEST(NamedPipesNativeCommunicator, HostEndingEarlyGivesTheReadTexts) {
         host.write(row.written);
         host.closeOutput();
         EXPECT_EQ(technicalMessage([&] { transport.readMessage(); }), row.error);
+    }
+}
+
+// A host that stalls in its answer is given up at the answer's deadline.
+TEST(NamedPipesNativeCommunicator, StalledAnswerEndsAtTheDeadline) {
+    for (const std::string& written : {std::string(), lengthBytes(100) + "abc"}) {
+        RuntimeFolder runtime;
+        ScriptedHost host(runtime.pipes());
+        NamedPipesNativeCommunicator transport;
+        host.connected();
+        transport.setAnswerTimeout(300ms);
+        host.write(written);
+        EXPECT_EQ(technicalMessage([&] { transport.readMessage(); }),
+                  "Timed out waiting for message from output pipe of native signing process");
     }
 }
 

@@ -1,4 +1,5 @@
-// Conversions between UTF-16 and the character set of the user's locale.
+// Conversions between UTF-16 and the system's narrow character set: UTF-8 on Linux, whatever
+// the user's locale.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,31 +32,51 @@ private:
     std::optional<std::string> previous;
 };
 
-TEST(TextConversion, Utf8LocaleCarriesEveryCharacter) {
-    UserLocale locale("C.UTF-8");
+TEST(TextConversion, EveryLocaleCarriesEveryCharacter) {
     const std::u16string text = u"{\"name\":\"J\u00fcrgen \u00c5s \u20ac \U0001F600\"}";
     const std::string bytes =
         "{\"name\":\"J\xc3\xbcrgen \xc3\x85s \xe2\x82\xac \xf0\x9f\x98\x80\"}";
-    EXPECT_EQ(toSystemCharacterSet(text), bytes);
-    EXPECT_EQ(fromSystemCharacterSet(bytes), text);
-    EXPECT_EQ(toSystemCharacterSet(u""), "");
-    EXPECT_EQ(fromSystemCharacterSet(""), u"");
+    for (const char* name : {"C.UTF-8", "C", "POSIX", "en_US.ISO-8859-1", ""}) {
+        UserLocale locale(name);
+        EXPECT_EQ(toSystemCharacterSet(text), bytes) << name;
+        EXPECT_EQ(fromSystemCharacterSet(bytes), text) << name;
+        EXPECT_EQ(toSystemCharacterSet(u""), "") << name;
+        EXPECT_EQ(fromSystemCharacterSet(""), u"") << name;
+    }
 }
 
-TEST(TextConversion, UnmappableCharactersBecomeTheSubstitute) {
-    {
-        UserLocale locale("C");
-        EXPECT_EQ(toSystemCharacterSet(u"a\u00e9b\u20acc"), "a?b?c");
-        EXPECT_EQ(fromSystemCharacterSet("a\xe9z"), u"a\ufffdz");
-    }
-    UserLocale locale("C.UTF-8");
-    // A lone surrogate has no mapping anywhere.
-    EXPECT_EQ(toSystemCharacterSet(std::u16string(u"x") + char16_t(0xd800) + u"y"), "x?y");
-    // Bytes that are not UTF-8.
-    EXPECT_EQ(fromSystemCharacterSet("a\xff\xfe"
-                                     "b"),
-              u"a\ufffd\ufffdb");
-    EXPECT_EQ(fromSystemCharacterSet("end\xc3"), u"end\ufffd");
+TEST(TextConversion, InvalidInputBecomesTheSubstitutes) {
+    const char16_t high = 0xd800;
+    const char16_t low = 0xdc00;
+    const struct {
+        std::u16string text;
+        std::string bytes;
+    } toNarrow[] = {
+        // A lone surrogate has no mapping anywhere.
+        {std::u16string(u"x") + high + u"y", "x?y"},
+        {std::u16string(u"x") + low + u"y", "x?y"},
+        {std::u16string(u"x") + high, "x?"},
+        {std::u16string(u"x") + low + high + u"\u00e9", "x??\xc3\xa9"},
+    };
+    for (const auto& row : toNarrow) EXPECT_EQ(toSystemCharacterSet(row.text), row.bytes);
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } toWide[] = {
+        // Bytes that are not UTF-8: one substitute each.
+        {"a\xff\xfe"
+         "b",
+         u"a\ufffd\ufffdb"},
+        {"end\xc3", u"end\ufffd"},
+        {"a\xe9z", u"a\ufffdz"},
+        // Overlong forms, encoded surrogates and code points beyond U+10FFFF.
+        {"<\xc0\xaf>", u"<\ufffd\ufffd>"},
+        {"<\xed\xa0\x80>", u"<\ufffd\ufffd\ufffd>"},
+        {"<\xf4\x90\x80\x80>", u"<\ufffd\ufffd\ufffd\ufffd>"},
+        {"<\xf8\x88\x80\x80\x80>", u"<\ufffd\ufffd\ufffd\ufffd\ufffd>"},
+    };
+    for (const auto& row : toWide)
+        EXPECT_EQ(fromSystemCharacterSet(row.bytes), row.text) << row.bytes;
 }
 
 TEST(TextConversion, LongTextsConvertWhole) {

@@ -11,6 +11,9 @@
 namespace pipefolder {
 
 constexpr const char* folderName = "tarn-signing";
+// The file in the pipe folder that the host serving the pipes holds locked (flock, exclusive)
+// for as long as it runs.
+constexpr const char* lockFileName = "lock";
 
 // The base folder as chosen above (it may not exist yet).
 std::string baseFolder();

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* lockFileName = "lock";
 constexpr mode_t fifoMode = 0600;
 
 int openRetrying(int folder, const std::string& name, int flags, mode_t mode = 0) {
@@ -91,7 +90,8 @@ void HostPipes::createInputPipe() {
     if (!opened.folder.isOpen()) throw PipeError(opened.errorCode, opened.detail);
     state->folder = std::move(opened.folder);
 
-    state->lock.reset(openRetrying(state->folder.get(), lockFileName, O_RDWR | O_CREAT, fifoMode));
+    state->lock.reset(
+        openRetrying(state->folder.get(), pipefolder::lockFileName, O_RDWR | O_CREAT, fifoMode));
     if (state->lock.get() < 0)
         throw PipeError(errno, "Cannot open the lock file of the pipe folder");
     int locked;

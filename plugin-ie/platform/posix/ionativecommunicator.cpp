@@ -1,6 +1,7 @@
 #include "ionativecommunicator.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,11 @@ const FramedNativeCommunicator::Texts ioTexts = {
     "Error reading message from standard output of native signing process",
     "Error writing message length to standard input of native signing process",
     "Error writing message to standard input of native signing process",
+    "Timed out waiting for message from standard output of native signing process",
 };
+
+// How long one wait for the host's answer lasts before the deadline is looked at again.
+constexpr int readPollMs = 1000;
 
 // Moves a descriptor above the standard streams, so binding the child's streams can never
 // overwrite one of our own ends. Returns -1 on failure.
@@ -47,14 +52,21 @@ struct IONativeCommunicator::Pipes : ByteChannel {
     FileDescriptor childStdinWrite;
     FileDescriptor childStdoutRead;
     FileDescriptor childStdoutWrite;
+    const AnswerDeadline* deadline = nullptr;
 
+    // Waits for bytes, the end of the stream, or the answer's deadline.
     Transfer read(char* buffer, std::size_t size) override {
-        ssize_t count;
-        do {
-            count = ::read(childStdoutRead.get(), buffer, size);
-        } while (count < 0 && errno == EINTR);
-        if (count < 0) return {0, errno};
-        return {static_cast<std::size_t>(count), 0};
+        for (;;) {
+            const int wait = deadline->remainingMs(readPollMs);
+            if (wait == 0) return {0, ETIMEDOUT};
+            pollfd entry{childStdoutRead.get(), POLLIN, 0};
+            const int ready = ::poll(&entry, 1, wait);
+            if (ready < 0 && errno != EINTR) return {0, errno};
+            if (ready <= 0) continue;
+            const ssize_t count = ::read(childStdoutRead.get(), buffer, size);
+            if (count >= 0) return {static_cast<std::size_t>(count), 0};
+            if (errno != EINTR && errno != EAGAIN) return {0, errno};
+        }
     }
 
     Transfer write(const char* data, std::size_t size) override {
@@ -66,6 +78,7 @@ struct IONativeCommunicator::Pipes : ByteChannel {
 
 IONativeCommunicator::IONativeCommunicator()
     : FramedNativeCommunicator(ioTexts), pipes(std::make_unique<Pipes>()) {
+    pipes->deadline = &answerDeadline();
     if (!createPipe(pipes->childStdoutRead, pipes->childStdoutWrite)) {
         throw TechnicalException(
             "Error creating pipe for standard output of native signing process");

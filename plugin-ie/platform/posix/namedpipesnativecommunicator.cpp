@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "pipefolderlock.h"
 #include "pipename.h"
 #include "platform/posix/filedescriptor.h"
 #include "platform/posix/pipefolder.h"
@@ -26,6 +27,7 @@ const FramedNativeCommunicator::Texts namedPipeTexts = {
     "Error occurred reading message from output pipe of native signing process",
     "Error occurred writing message length to input pipe of native signing process",
     "Error occurred writing message to input pipe of native signing process",
+    "Timed out waiting for message from output pipe of native signing process",
 };
 
 constexpr int readPollMs = 100;
@@ -43,9 +45,12 @@ bool hasEnded(const std::function<bool()>& hostRunning) {
 
 // Opens one pipe without blocking: a write open succeeds only while the host holds the
 // read end, so a pipe left behind by an ended host is never taken for a live one. Waits for
-// the pipe to appear, at most openTimeoutMs and no longer than the host runs.
+// the pipe to appear, at most openTimeoutMs and no longer than the host runs. With a host
+// process id, waits as well while that process does not hold the folder's lock: pipes that
+// another host serves are left alone.
 FileDescriptor openPipe(const std::string& name, int access, const char* failure,
-                        const std::function<bool()>& hostRunning, PipeWatch& watch) {
+                        const std::function<bool()>& hostRunning, PipeWatch& watch,
+                        long hostProcessId) {
     using Clock = std::chrono::steady_clock;
     const std::string shortName = pipefolder::entryName(name);
     const auto deadline =
@@ -53,7 +58,10 @@ FileDescriptor openPipe(const std::string& name, int access, const char* failure
     for (;;) {
         pipefolder::OpenResult opened = pipefolder::openExisting();
         int error = opened.errorCode;
-        if (opened.folder.isOpen()) {
+        if (opened.folder.isOpen() && hostProcessId != 0 &&
+            pipefolderlock::holder(opened.folder.get()) != hostProcessId) {
+            error = ENOENT;
+        } else if (opened.folder.isOpen()) {
             FileDescriptor pipe(::openat(opened.folder.get(), shortName.c_str(),
                                          access | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
             if (pipe.isOpen()) {
@@ -84,15 +92,19 @@ struct NamedPipesNativeCommunicator::Pipes : ByteChannel {
     FileDescriptor inputPipe;
     FileDescriptor outputPipe;
     std::function<bool()> hostRunning;
+    const AnswerDeadline* deadline = nullptr;
 
     Transfer read(char* buffer, std::size_t size) override {
         // The output pipe is non-blocking: a read before the host has opened its end would
         // report the end of the stream. poll waits for bytes, or for the host's end to close
-        // after it was open; while nothing comes, check that the host still runs.
+        // after it was open; while nothing comes, check that the host still runs, and give up
+        // at the answer's deadline.
         bool lastLook = false;
         for (;;) {
+            const int wait = lastLook ? 0 : deadline->remainingMs(readPollMs);
+            if (!lastLook && wait == 0) return {0, ETIMEDOUT};
             pollfd entry{outputPipe.get(), POLLIN, 0};
-            const int ready = ::poll(&entry, 1, lastLook ? 0 : readPollMs);
+            const int ready = ::poll(&entry, 1, wait);
             if (ready < 0 && errno != EINTR) return {0, errno};
             if (ready > 0) {
                 const ssize_t count = ::read(outputPipe.get(), buffer, size);
@@ -115,9 +127,10 @@ struct NamedPipesNativeCommunicator::Pipes : ByteChannel {
 };
 
 NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()> hostRunning,
-                                                           PipeWatch* watch)
+                                                           PipeWatch* watch, long hostProcessId)
     : FramedNativeCommunicator(namedPipeTexts), pipes(std::make_unique<Pipes>()) {
     pipes->hostRunning = std::move(hostRunning);
+    pipes->deadline = &answerDeadline();
     std::unique_ptr<PipeWatch> ownWatch;
     if (watch == nullptr) {
         ownWatch = PipeWatch::create();
@@ -128,14 +141,14 @@ NamedPipesNativeCommunicator::NamedPipesNativeCommunicator(std::function<bool()>
     // The host creates its output pipe only once its input pipe is connected.
     pipes->inputPipe =
         openPipe(inputName, O_WRONLY, "Could not open input pipe of native signing process",
-                 pipes->hostRunning, *watch);
+                 pipes->hostRunning, *watch, hostProcessId);
     const int flags = ::fcntl(pipes->inputPipe.get(), F_GETFL);
     if (flags < 0 || ::fcntl(pipes->inputPipe.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         throw TechnicalException("Could not open input pipe of native signing process");
     }
     pipes->outputPipe =
         openPipe(outputName, O_RDONLY, "Could not open output pipe of native signing process",
-                 pipes->hostRunning, *watch);
+                 pipes->hostRunning, *watch, hostProcessId);
 }
 
 NamedPipesNativeCommunicator::~NamedPipesNativeCommunicator() {

@@ -1,10 +1,9 @@
-// The system's narrow character set is that of the user's locale (from the environment,
-// whatever locale the loading program set for itself); conversions go through iconv.
+// On Linux the system's narrow character set is UTF-8, whatever the locale: it is what
+// pages, the host and the files it reads use, and the C and POSIX locales would otherwise
+// turn every character outside ASCII into "?". Conversions go through iconv.
 #include "textconversion.h"
 
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +14,7 @@ namespace textconversion {
 
 namespace {
 
-std::string systemCharacterSet() {
-    const locale_t userLocale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (userLocale == static_cast<locale_t>(nullptr)) return ::nl_langinfo(CODESET);
-    std::string name = ::nl_langinfo_l(CODESET, userLocale);
-    ::freelocale(userLocale);
-    return name;
-}
+constexpr const char* systemCharacterSet = "UTF-8";
 
 const char* utf16Name() {
     const char16_t probe = 1;
@@ -83,14 +76,14 @@ private:
 }  // namespace
 
 std::string toSystemCharacterSet(const std::u16string& text) {
-    Converter converter(systemCharacterSet(), utf16Name());
+    Converter converter(systemCharacterSet, utf16Name());
     const std::string bytes(reinterpret_cast<const char*>(text.data()),
                             text.size() * sizeof(char16_t));
     return converter.run(bytes, sizeof(char16_t), "?");
 }
 
 std::u16string fromSystemCharacterSet(const std::string& text) {
-    Converter converter(utf16Name(), systemCharacterSet());
+    Converter converter(utf16Name(), systemCharacterSet);
     const char16_t replacement = u'\uFFFD';
     const std::string substitute(reinterpret_cast<const char*>(&replacement), sizeof replacement);
     const std::string bytes = converter.run(text, 1, substitute);
