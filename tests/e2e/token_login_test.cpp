@@ -295,7 +295,7 @@ TEST_F(TokenLoginTest, FailedDialoguesAreAnsweredClearlyAndTheHostGoesOn) {
          "timeout\n",
          {},
          false,
-         "No PIN was entered" + onToken + " within 120 seconds",
+         "No PIN was entered" + onToken + " within 60 seconds",
          1,
          true},
         {"a dialog that never answers",

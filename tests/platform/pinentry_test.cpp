@@ -121,6 +121,8 @@ TEST_F(PinentryTest, TheEnvironmentNamesTheProgramAndTheTimeout) {
         {nullptr, nullptr, "pinentry", Pinentry::defaultTimeoutSeconds},
         {"", "", "pinentry", Pinentry::defaultTimeoutSeconds},
         {"/opt/pinentry-x", "45", "/opt/pinentry-x", 45},
+        {"pinentry-tty", "90", "pinentry-tty", Pinentry::maxTimeoutSeconds},
+        {"pinentry-tty", "91", "pinentry-tty", Pinentry::defaultTimeoutSeconds},
         {"pinentry-tty", "0", "pinentry-tty", Pinentry::defaultTimeoutSeconds},
         {"pinentry-tty", "9999", "pinentry-tty", Pinentry::defaultTimeoutSeconds},
         {"pinentry-tty", "12s", "pinentry-tty", Pinentry::defaultTimeoutSeconds},

@@ -20,7 +20,6 @@ namespace {
 const char kProgramVariable[] = "TARN_PINENTRY";
 const char kTimeoutVariable[] = "TARN_PINENTRY_TIMEOUT";
 const char kDefaultProgram[] = "pinentry";
-constexpr int maxTimeoutSeconds = 3600;
 // What a dialog program is given beyond its own timeout to close the dialog and answer.
 constexpr auto closingTime = std::chrono::seconds(5);
 
@@ -39,7 +38,7 @@ int timeoutFromEnvironment() {
     const std::string text = nonEmptyVariable(kTimeoutVariable);
     char* end = nullptr;
     const long seconds = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || seconds < 1 || seconds > maxTimeoutSeconds) {
+    if (text.empty() || *end != '\0' || seconds < 1 || seconds > Pinentry::maxTimeoutSeconds) {
         return Pinentry::defaultTimeoutSeconds;
     }
     return static_cast<int>(seconds);

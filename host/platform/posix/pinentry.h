@@ -7,11 +7,14 @@ class SecureBuffer;
 // Asks the user for a PIN through pinentry, the PIN dialog program of GnuPG (a window when the
 // session has a display, else a dialog on the terminal). The program is "pinentry" from PATH
 // unless TARN_PINENTRY names another; every question ends after TARN_PINENTRY_TIMEOUT seconds
-// (default 120) when the user gives no answer: the dialog closes, and a program that does not
-// close it is ended a few seconds later. One program runs per question.
+// (default 60, at most 90) when the user gives no answer: the dialog closes, and a program that
+// does not close it is ended a few seconds later. One program runs per question.
 class Pinentry {
 public:
-    static constexpr int defaultTimeoutSeconds = 120;
+    static constexpr int defaultTimeoutSeconds = 60;
+    // Three questions of a login, each with its time to close, fit in the five minutes a
+    // parent (the plug-in) waits for an answer.
+    static constexpr int maxTimeoutSeconds = 90;
 
     struct Question {
         std::string title;
