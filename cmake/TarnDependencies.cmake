@@ -6,7 +6,24 @@
 find_package(Threads REQUIRED)
 
 if(WIN32)
+    # The cross-built static libraries of scripts/install-deps-windows.
     include(TarnWindowsDependencies)
+    add_library(tarn_dep_crypto INTERFACE)
+    target_link_libraries(tarn_dep_crypto INTERFACE tarn_win_openssl)
+    add_library(tarn_dep_xerces INTERFACE)
+    target_link_libraries(tarn_dep_xerces INTERFACE tarn_win_xerces)
+    add_library(tarn_dep_log4cplus INTERFACE)
+    target_link_libraries(tarn_dep_log4cplus INTERFACE tarn_win_log4cplus Threads::Threads)
+    add_library(tarn_dep_xmlsec INTERFACE)
+    target_link_libraries(tarn_dep_xmlsec INTERFACE tarn_win_xmlsec)
+    # RapidJSON is headers only, the same for every target: Debian's, outside the find root,
+    # reached through a folder of its own so that no other header of the build machine is.
+    find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    set(_tarn_rapidjson_dir ${CMAKE_BINARY_DIR}/rapidjson-include)
+    file(MAKE_DIRECTORY ${_tarn_rapidjson_dir})
+    file(CREATE_LINK ${RAPIDJSON_INCLUDE_DIR}/rapidjson ${_tarn_rapidjson_dir}/rapidjson SYMBOLIC)
+    add_library(tarn_dep_rapidjson INTERFACE)
+    target_include_directories(tarn_dep_rapidjson SYSTEM INTERFACE ${_tarn_rapidjson_dir})
     return()
 endif()
 

@@ -4,13 +4,12 @@
 // the test CA, verifies both new signatures.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base64.h"
+#include "digestfixtures.h"
 #include "hostprocess.h"
 #include "jsonxx.h"
 #include "nssfixture.h"
@@ -23,33 +22,8 @@ namespace {
 const char kName[] = "Dana Digest";
 const char kEmail[] = "dana.digest@example.com";
 
-const std::string kFixtures = std::string(TARN_SOURCE_DIR) + "/tests/fixtures/digests";
-
-// The text of every DigestValue element, in document order.
-std::vector<std::string> digestValues(const std::string& xml) {
-    static const std::string open = "<DigestValue>";
-    static const std::string close = "</DigestValue>";
-    std::vector<std::string> values;
-    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
-        at += open.size();
-        const std::size_t end = xml.find(close, at);
-        if (end == std::string::npos) break;
-        values.push_back(xml.substr(at, end - at));
-    }
-    return values;
-}
-
-// NAME of every NAME.xml in the fixture folder, sorted.
-std::vector<std::string> fixtureNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".xml") {
-            names.push_back(entry.path().stem().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using digestfixtures::digestValues;
+const std::string kFixtures = digestfixtures::folder();
 
 class DigestFixturesTest : public ::testing::Test {
 protected:
@@ -103,7 +77,7 @@ protected:
 
 TEST_F(DigestFixturesTest, EveryDocumentGivesTheDigestsOfItsSignedCopies) {
     const char* const algorithms[] = {"RSA_SHA1", "RSA_SHA256", "RSA_SHA512"};
-    const std::vector<std::string> names = fixtureNames();
+    const std::vector<std::string> names = digestfixtures::names();
     ASSERT_GE(names.size(), 9u) << "fixture documents missing from " << kFixtures;
 
     HostProcess::Options options;

@@ -16,6 +16,7 @@
 #include "signerdetails.h"
 #include "tempdir.h"
 #include "textcount.h"
+#include "testdocuments.h"
 #include "xmlsecverify.h"
 
 namespace {
@@ -24,24 +25,8 @@ const char kName[] = "Sam Signer";
 const char kEmail[] = "sam.signer@example.com";
 const char kAbn[] = "51824753556";
 
-// Namespaces, attributes, comments, CDATA, an entity and non-ASCII text inside and outside
-// the two signed elements.
-const char kRichDocument[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!-- before the root -->"
-    "<doc:Envelope xmlns:doc=\"urn:example:doc\" xmlns:x=\"urn:example:x\" version=\"2\">"
-    "<doc:Header id=\"h1\">Gr\xc3\xb6\xc3\x9f"
-    "e caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac</doc:Header>"
-    "<CounterpartData kind=\"c\" x:attr=\"v\">"
-    "<x:Party role=\"buyer\">Zo\xc3\xab &amp; \xc3\x85ngstr\xc3\xb6m</x:Party>"
-    "<!-- counterpart comment --><Amount currency=\"AUD\">100.00</Amount>"
-    "</CounterpartData>"
-    "<Between>outside</Between>"
-    "<RenderedData><![CDATA[<b>rendered</b>]]><p class=\"x\">\xc3\x9cn\xc3\xaf"
-    "c\xc3\xb6"
-    "d\xc3\xa9"
-    " \xe2\x9c\x93</p><!-- rendered comment --></RenderedData>"
-    "</doc:Envelope>";
+const char* const kRichDocument = testdocuments::rich;
+const char* const kSmallDocument = testdocuments::small;
 
 const char kDoctypeRefused[] =
     "Failed to parse request XML data. The document has a document type declaration (DOCTYPE), "
@@ -54,9 +39,6 @@ std::string nested(int levels) {
     for (int i = 0; i < levels; ++i) text += "</a>";
     return text;
 }
-
-const char kSmallDocument[] =
-    "<Root><CounterpartData>c</CounterpartData><RenderedData>r</RenderedData></Root>";
 
 jsonxx::Object userDetails() {
     return signerDetails(kName, kEmail, kAbn);
@@ -335,13 +317,7 @@ TEST_F(SignRequestTest, BadDocumentsAreAnsweredAndTheHostKeepsServing) {
     const std::string fileUri = "file://" + secretPath;
     const std::string dtdUri = "file://" + files.file("secret.dtd");
 
-    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY l0 \"lol\">";
-    for (int i = 1; i <= 9; ++i) {
-        bomb += "<!ENTITY l" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j) bomb += "&l" + std::to_string(i - 1) + ";";
-        bomb += "\">";
-    }
-    bomb += "]><Root><CounterpartData>&l9;</CounterpartData><RenderedData/></Root>";
+    const std::string bomb = testdocuments::entityBomb();
 
     // Few expansions of one large entity: a quadratic blow-up to about 900 MB.
     std::string quadratic = "<!DOCTYPE Root [<!ENTITY big \"" + std::string(100000, 'x') +

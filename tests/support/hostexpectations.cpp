@@ -34,33 +34,12 @@ std::string hostFolder() {
     return std::filesystem::canonical(TARN_SIGNING_PATH).parent_path().string();
 }
 
-std::string errorResponse(int code, const std::string& message) {
-    return "{\n\t\"error_code\": " + std::to_string(code) + ",\n\t\"error_message\": \"" +
-           escapeSlashes(message) + "\",\n\t\"result\": \"error\" \n} \n";
-}
-
 std::string versionResponse() {
     utsname names{};
     uname(&names);
     const std::string machine = names.machine;
     const std::string osType = machine == "x86_64" ? "x64" : machine;
-    return "{\n"
-           "\t\"build\": \"105\",\n"
-           "\t\"install_location\": \"" +
-           escapeSlashes(hostFolder()) +
-           "\",\n"
-           "\t\"major\": \"1\",\n"
-           "\t\"minor\": \"0\",\n"
-           "\t\"os\": \"" +
-           escapeSlashes(osPrettyName()) +
-           "\",\n"
-           "\t\"os_type\": \"" +
-           osType +
-           "\",\n"
-           "\t\"release\": \"12\",\n"
-           "\t\"result\": \"ok\",\n"
-           "\t\"version\": \"1.0.12.105\" \n"
-           "} \n";
+    return responsetexts::versionResponse(osPrettyName(), osType, hostFolder());
 }
 
 }  // namespace hostexpectations

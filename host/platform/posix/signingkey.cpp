@@ -11,43 +11,28 @@
 #include <prerror.h>
 #include <secerr.h>
 #include <xsec/enc/NSS/NSSCryptoKeyRSA.hpp>
-#include <xsec/enc/XSECCryptoException.hpp>
-#include <xsec/framework/XSECException.hpp>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cryptoexception.h"
 #include "hostloggers.h"
 #include "nsscertificate.h"
 #include "nssowners.h"
+#include "signingkeyfailures.h"
 #include "tokenlogin.h"
-#include "xmltext.h"
 
 namespace {
 
 constexpr auto logger = hostloggers::xmlSigner;
-
-[[noreturn]] void fail(const std::string& message) {
-    LOG4CPLUS_ERROR(logger(), message);
-    throw CryptoException(message);
-}
-
-std::string systemErrorText(const char* what, long code) {
-    return std::string(what) + ". System error code = " + std::to_string(code);
-}
+using signingkeyfailures::fail;
+using signingkeyfailures::systemErrorText;
 
 // The key writes base64 with line breaks; a buffer of twice the number's bytes and a little
 // more always holds it.
 template <class Getter>
 std::string publicNumberText(unsigned numberBytes, Getter getter) {
-    std::vector<char> buffer(numberBytes * 2u + 8u);
-    const unsigned length = getter(buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (length == 0 || length >= buffer.size()) {
-        fail("Failed to read the public key of the signing certificate");
-    }
-    return std::string(buffer.data(), length);
+    return signingkeyfailures::publicNumberText(numberBytes * 2u + 8u, getter);
 }
 
 // A key held in memory by the token that holds the certificate's key: a token key is read
@@ -182,18 +167,8 @@ std::unique_ptr<SigningKey> acquireSigningKey(const CertificateHandle& certifica
                                            << ", modulus bits = "
                                            << SECKEY_PublicKeyStrengthInBits(publicKey.get()));
     privateKey = sessionCopy(std::move(privateKey));
-    try {
+    return signingkeyfailures::guarded([&] {
         return std::make_unique<NssSigningKey>(certificate, std::move(login), std::move(privateKey),
                                                std::move(publicKey));
-    } catch (const XSECException& e) {
-        fail("Caught XSECException initialising signing certificate. Exception message = " +
-             XMLText::toUtf8(e.getMsg()));
-    } catch (const XSECCryptoException& e) {
-        fail("Caught XSECCryptoException initialising signing certificate. Exception message = " +
-             std::string(e.getMsg()));
-    } catch (const CryptoException&) {
-        throw;
-    } catch (...) {
-        fail("Caught unknown exception initialising signing certificate");
-    }
+    });
 }

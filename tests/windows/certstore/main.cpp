@@ -18,16 +18,19 @@ using namespace tarn::wintest;
 constexpr int kUsageStatus = 2;
 
 int usage() {
-    std::cerr << "usage:\n"
-                 "  wine-certstore add CERT KEY [--provider NAME] [--provider-type N]\n"
-                 "      CERT: certificate (PEM or DER); KEY: its PKCS#1 RSA private key (PEM or\n"
-                 "      DER). The key goes into a container of its own (Enhanced RSA and AES\n"
-                 "      provider, AT_SIGNATURE); the certificate's key provider info names\n"
-                 "      NAME and N (default: Microsoft Enhanced RSA and AES Cryptographic\n"
-                 "      Provider, 24).\n"
-                 "  wine-certstore add-cert CERT      the certificate without a key\n"
-                 "  wine-certstore clear              deletes every certificate and its test key\n"
-                 "  wine-certstore list               one line per certificate\n";
+    std::cerr
+        << "usage:\n"
+           "  wine-certstore add CERT KEY [--provider NAME] [--provider-type N]\n"
+           "      CERT: certificate (PEM or DER); KEY: its PKCS#1 RSA private key (PEM or\n"
+           "      DER). The key goes into a container of its own (Enhanced RSA and AES\n"
+           "      provider, AT_SIGNATURE); the certificate's key provider info names\n"
+           "      NAME and N (default: Microsoft Enhanced RSA and AES Cryptographic\n"
+           "      Provider, 24).\n"
+           "  wine-certstore add-cert CERT      the certificate without a key\n"
+           "  wine-certstore delete-key CERT    deletes the certificate's key container, not its\n"
+           "                                    key provider info\n"
+           "  wine-certstore clear              deletes every certificate and its test key\n"
+           "  wine-certstore list               one line per certificate\n";
     return kUsageStatus;
 }
 
@@ -57,6 +60,10 @@ int run(const std::vector<std::string>& args) {
     if (command == "add") return add(rest);
     if (command == "add-cert" && rest.size() == 1) {
         addCertificate(derFromPemOrDer(readFile(rest[0]), "certificate " + rest[0]), std::cout);
+        return EXIT_SUCCESS;
+    }
+    if (command == "delete-key" && rest.size() == 1) {
+        deleteKeyOf(derFromPemOrDer(readFile(rest[0]), "certificate " + rest[0]), std::cout);
         return EXIT_SUCCESS;
     }
     if (command == "clear" && rest.empty()) {

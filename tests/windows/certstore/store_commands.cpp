@@ -1,6 +1,7 @@
 #include "store_commands.hpp"
 
 #include <ostream>
+#include <stdexcept>
 
 #include "key_container.hpp"
 #include "my_store.hpp"
@@ -90,6 +91,21 @@ void addCertificate(const std::vector<std::uint8_t>& certificateDer, std::ostrea
     removeExisting(store, certificate.get());
     addToStore(store, certificate.get());
     out << "added " << displayName(certificate.get()) << " without a key\n";
+}
+
+void deleteKeyOf(const std::vector<std::uint8_t>& certificateDer, std::ostream& out) {
+    const CertContext certificate = certificateFromDer(certificateDer);
+    const CertStore store = openCurrentUserMyStore();
+    const CertContext existing(CertFindCertificateInStore(
+        store.get(), X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, certificate.get(), nullptr));
+    if (!existing) throw std::runtime_error("the certificate is not in the store");
+    const std::vector<std::uint8_t> infoBytes = keyProvInfoBytes(existing.get());
+    const CRYPT_KEY_PROV_INFO* info = asKeyProvInfo(infoBytes);
+    if (info == nullptr) throw std::runtime_error("the certificate has no key provider info");
+    const std::wstring container = textOrEmpty(info->pwszContainerName);
+    if (!deleteKeyContainer(container))
+        throw std::runtime_error("no key container " + narrow(container));
+    out << "deleted key container " << narrow(container) << '\n';
 }
 
 int clearStore() {

@@ -30,6 +30,10 @@ void addCertificate(const std::vector<std::uint8_t>& certificateDer, std::ostrea
 // certificates there were.
 int clearStore();
 
+// Deletes the test key container that the store's copy of the certificate names, leaving
+// the certificate and its key provider info in place.
+void deleteKeyOf(const std::vector<std::uint8_t>& certificateDer, std::ostream& out);
+
 // One line per certificate: thumbprint, display name, then the key provider info
 // (container, provider name, provider type, AT_KEYEXCHANGE 1 or AT_SIGNATURE 2) or "-".
 void listStore(std::ostream& out);
