@@ -15,8 +15,8 @@
 #include "responsefields.h"
 #include "signerdetails.h"
 #include "tempdir.h"
-#include "textcount.h"
 #include "testdocuments.h"
+#include "textcount.h"
 #include "xmlsecverify.h"
 
 namespace {

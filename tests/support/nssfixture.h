@@ -7,8 +7,8 @@
 
 #include "testcertificates.h"
 
-// A fresh NSS database (with an empty password unless one is given) that receives test certificates (testcertificates.h),
-// as the user's certificate store does.
+// A fresh NSS database (with an empty password unless one is given) that receives test certificates
+// (testcertificates.h), as the user's certificate store does.
 //
 //   NssFixture store(dir.path());          // or NssFixture(dir.path(), "password")
 //   store.add(spec);                       // any number; the first use of path() imports them
