@@ -130,7 +130,7 @@ TEST_P(PluginTransportTest, HostKilledBetweenCallsIsReplaced) {
     PluginClient& page = sitedClient(GetParam().environment);
     ASSERT_EQ(page.call(versionRequest), versionAnswer());
     const pid_t first = onlyHost().pid;
-    PluginInstall::kill(first);
+    install.endHostsThroughTheSystem();
     EXPECT_EQ(page.call(versionRequest), versionAnswer());
     const PluginInstall::Host second = onlyHost();
     EXPECT_NE(second.pid, first);

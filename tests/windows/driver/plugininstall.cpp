@@ -62,6 +62,13 @@ std::vector<PluginInstall::Host> PluginInstall::hostProcesses() const {
     return hosts;
 }
 
+void PluginInstall::endHostsThroughTheSystem() {
+    const ProgramRun run =
+        prefix.run("taskkill", {"/F", "/IM", fs::path(hostPath()).filename().string()});
+    if (run.status != 0) throw std::runtime_error("taskkill failed: " + run.out + run.err);
+    for (const Host& host : hostProcesses()) kill(host.pid);
+}
+
 void PluginInstall::kill(pid_t pid) {
     ::kill(pid, SIGKILL);
     // Not a child of ours: wait until the system has taken it away.

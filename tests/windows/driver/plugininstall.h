@@ -42,8 +42,11 @@ public:
         std::vector<std::string> arguments;
     };
     std::vector<Host> hostProcesses() const;
-    // Kills one, and waits until it is gone.
+    // Kills one, and waits until it is gone. Wine learns of its end a little later.
     static void kill(pid_t pid);
+    // Ends the hosts of this prefix through the system (taskkill), as another Windows program
+    // would end them: once this returns, every Windows program sees them ended.
+    void endHostsThroughTheSystem();
 
 private:
     const WinePrefix& prefix;

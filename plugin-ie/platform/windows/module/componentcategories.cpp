@@ -12,38 +12,39 @@ namespace {
 
 constexpr LCID categoryLocale = 0x0409;
 
-HRESULT manager(ComPtr<ICatRegister>& registrar) {
-    return CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                            IID_ICatRegister, registrar.receiveVoid());
+// Calls call with the system's categories manager.
+template <typename Call>
+HRESULT withRegistrar(Call call) {
+    ComPtr<ICatRegister> registrar;
+    const HRESULT created =
+        CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_ICatRegister, registrar.receiveVoid());
+    return FAILED(created) ? created : call(*registrar.get());
 }
 
 }  // namespace
 
 HRESULT createCategory(const GUID& category, const wchar_t* description) {
-    ComPtr<ICatRegister> registrar;
-    const HRESULT created = manager(registrar);
-    if (FAILED(created)) return created;
     CATEGORYINFO info{};
     info.catid = category;
     info.lcid = categoryLocale;
     std::wcsncpy(info.szDescription, description, 127);
-    return registrar->RegisterCategories(1, &info);
+    return withRegistrar(
+        [&](ICatRegister& registrar) { return registrar.RegisterCategories(1, &info); });
 }
 
 HRESULT addClass(const GUID& classId, const GUID& category) {
-    ComPtr<ICatRegister> registrar;
-    const HRESULT created = manager(registrar);
-    if (FAILED(created)) return created;
     GUID categories[] = {category};
-    return registrar->RegisterClassImplCategories(classId, 1, categories);
+    return withRegistrar([&](ICatRegister& registrar) {
+        return registrar.RegisterClassImplCategories(classId, 1, categories);
+    });
 }
 
 HRESULT removeClass(const GUID& classId, const GUID& category) {
-    ComPtr<ICatRegister> registrar;
-    const HRESULT created = manager(registrar);
-    if (FAILED(created)) return created;
     GUID categories[] = {category};
-    return registrar->UnRegisterClassImplCategories(classId, 1, categories);
+    return withRegistrar([&](ICatRegister& registrar) {
+        return registrar.UnRegisterClassImplCategories(classId, 1, categories);
+    });
 }
 
 }  // namespace componentcategories
