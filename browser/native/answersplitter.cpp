@@ -1,5 +1,6 @@
 #include "answersplitter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -36,10 +37,10 @@ std::vector<std::string> AnswerSplitter::split(const jsonxx::Value& id,
     std::vector<std::string> messages;
     std::size_t start = 0;
     do {
-        // Text that needs no escape fills the message at the first try; every escape the
-        // writer adds takes at least as many bytes as it stands for, so taking the excess off
-        // the part always makes it fit.
-        std::size_t length = sequenceBoundary(answer, start, messageLimit - envelope);
+        // Text that needs no escape fills the message at the first try; escaped text is cut
+        // down in proportion to how much its escapes grew it, until it fits.
+        const std::size_t room = messageLimit - envelope;
+        std::size_t length = sequenceBoundary(answer, start, room);
         for (;;) {
             const bool more = start + length < answer.size();
             std::string text = message(id, answer.substr(start, length), more);
@@ -47,8 +48,8 @@ std::vector<std::string> AnswerSplitter::split(const jsonxx::Value& id,
                 messages.push_back(std::move(text));
                 break;
             }
-            const std::size_t excess = text.size() - messageLimit;
-            length = sequenceBoundary(answer, start, length > excess ? length - excess : 0);
+            const std::size_t written = text.size() - envelope;
+            length = sequenceBoundary(answer, start, std::min(length - 1, length * room / written));
             if (length == 0) throw std::length_error("one character exceeds the message limit");
         }
         start += length;
