@@ -29,6 +29,7 @@ from browsers import BROWSERS, BrowserError  # noqa: E402
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SITE = os.path.join(REPO, "tests", "browser", "site")
 EXTENSION = os.path.join(REPO, "browser", "extension")
+DEMO = os.path.join(REPO, "browser", "demo")
 NATIVE = "tarn-signing-browser"
 HOST = "tarn-signing"
 MANIFEST = "tarn.signing.json"
@@ -113,6 +114,11 @@ class Shared:
 
         self.site = os.path.join(work, "site")
         shutil.copytree(SITE, self.site)
+        shutil.copytree(DEMO, os.path.join(self.site, "demo"))
+        with open(os.path.join(self.site, "demo", "user-details.json"), "w") as f:
+            json.dump([{"label": "Demo Signer (the demo store)", "name": details["NAME"],
+                        "email": details["EMAIL"], "abn": details["ABN"],
+                        "aki": details["AKI"]}], f)
         with open(os.path.join(REPO, "tests", "fixtures", "sample-document.xml"), "rb") as f:
             self.small_document = f.read()
         self.write_request("version.json", {"type": "version"})
@@ -141,7 +147,9 @@ class Shared:
     def verify_signatures(self, answer, folder):
         response = json.loads(answer)
         check(response.get("result") == "ok", f"sign answer is not ok: {answer[:300]}")
-        signed = base64.b64decode(response["signed_data"][0]["data"])
+        self.verify_document(base64.b64decode(response["signed_data"][0]["data"]), folder)
+
+    def verify_document(self, signed, folder):
         path = os.path.join(folder, "signed.xml")
         with open(path, "wb") as f:
             f.write(signed)
@@ -444,6 +452,32 @@ def case_sanitizer(run):
     return "no reports"
 
 
+def case_demo_page(run):
+    tab = run.browser.open_tab(run.site.url("demo/index.html"))
+    run.browser.wait_until(tab, "!document.getElementById('sign').disabled")
+    check("Signing host 1.0.12.105" in run.browser.evaluate(tab, "document.getElementById('status').textContent"),
+          "the demo page does not show the host's version")
+    document = os.path.join(run.work, "contract.xml")
+    shutil.copy(os.path.join(REPO, "tests", "fixtures", "sample-document.xml"), document)
+    run.browser.set_file_input(tab, "#document", document)
+    run.browser.evaluate(tab, "document.getElementById('sign').click()")
+    run.browser.wait_until(tab, "tarnDemo.signedXml || !document.getElementById('result').hidden")
+    answer = json.loads(run.browser.evaluate(tab, "tarnDemo.answer"))
+    check(answer.get("result") == "ok", f"the demo page's answer: {answer}")
+    shown = run.browser.evaluate(tab, "document.getElementById('certificate').textContent")
+    check(answer["cert_serial"] in shown and answer["cert_expiry"] in shown,
+          "the certificate facts are not shown")
+    check(run.browser.evaluate(tab, "document.getElementById('download').download") ==
+          "contract.signed.xml", "no download of the signed document")
+    run.shared.verify_document(run.browser.evaluate(tab, "tarnDemo.signedXml").encode(), run.work)
+    if hasattr(run.browser, "screenshot"):
+        picture = os.path.join(run.shared.build, "browser-demo.png")
+        with open(picture, "wb") as f:
+            f.write(run.browser.screenshot(tab, 900, 860))
+        return f"signed, verified; screenshot {picture}"
+    return "signed, verified"
+
+
 CASES = [
     ("version", case_version),
     ("sign, verified by xmlsec1", case_sign),
@@ -454,6 +488,7 @@ CASES = [
     ("host missing", case_host_missing),
     ("host killed mid-request", case_host_killed),
     ("native side killed, then not installed", case_native_side_gone),
+    ("demo page: pick, sign, facts, download", case_demo_page),
     ("sanitizer build, no reports", case_sanitizer),
 ]
 

@@ -84,6 +84,19 @@ class _Browser:
     def open_tab(self, url):
         raise NotImplementedError
 
+    def set_file_input(self, tab, selector, path):
+        """Chooses a file in the page's file input, as a user would."""
+        raise NotImplementedError
+
+    def wait_until(self, tab, expression):
+        """Waits until the page expression is true."""
+        deadline = time.monotonic() + CALL_LIMIT_S
+        while time.monotonic() < deadline:
+            if self.evaluate(tab, f"Boolean({expression})"):
+                return
+            time.sleep(0.02)
+        raise BrowserError(f"page never got to {expression}")
+
     def wait_loaded(self, tab):
         deadline = time.monotonic() + STARTUP_LIMIT_S
         while time.monotonic() < deadline:
@@ -134,6 +147,13 @@ class Chromium(_Browser):
         if "exceptionDetails" in result:
             raise BrowserError(f"page script failed: {result['exceptionDetails']}")
         return result["result"].get("value")
+
+    def set_file_input(self, tab, selector, path):
+        root = self.socket.command("DOM.getDocument", {}, sessionId=tab)["root"]["nodeId"]
+        node = self.socket.command("DOM.querySelector", {"nodeId": root, "selector": selector},
+                                   sessionId=tab)["nodeId"]
+        self.socket.command("DOM.setFileInputFiles", {"files": [path], "nodeId": node},
+                            sessionId=tab)
 
     def screenshot(self, tab, width, height):
         import base64
@@ -190,6 +210,14 @@ class Firefox(_Browser):
         self.socket.command("browsingContext.navigate",
                             {"context": context, "url": url, "wait": "complete"})
         return context
+
+    def set_file_input(self, tab, selector, path):
+        result = self.socket.command(
+            "script.evaluate",
+            {"expression": f"document.querySelector({json.dumps(selector)})",
+             "target": {"context": tab}, "awaitPromise": False, "resultOwnership": "root"})
+        self.socket.command("input.setFiles", {"context": tab, "files": [path],
+                                               "element": {"sharedId": result["result"]["sharedId"]}})
 
     def evaluate(self, tab, expression):
         result = self.socket.command(
