@@ -6,6 +6,11 @@ of their own, beside an allow-list for http://127.0.0.1), the per-user native me
 manifests written by `tarn-sign install-browser`, and a demo NSS database.
 
     browser_tests.py --build BUILD_DIR [--browser chromium|firefox]... [--keep]
+    browser_tests.py --installed [--browser ...]
+
+With --installed the cases that leave the installation alone run against the installed
+package instead: the programs in /usr/lib/tarn-signing, the system-wide manifests, the
+extension in /usr/share/tarn-signing/extension (scripts/test-package).
 """
 
 import argparse
@@ -32,6 +37,8 @@ EXTENSION = os.path.join(REPO, "browser", "extension")
 DEMO = os.path.join(REPO, "browser", "demo")
 NATIVE = "tarn-signing-browser"
 HOST = "tarn-signing"
+INSTALLED = {"programs": "/usr/lib/tarn-signing", "tarn-sign": "/usr/bin/tarn-sign",
+             "extension": "/usr/share/tarn-signing/extension"}
 MANIFEST = "tarn.signing.json"
 ONE_MIB = 1048576
 
@@ -97,8 +104,15 @@ class Shared:
 
     def __init__(self, work, build):
         self.work = work
-        self.build = build
-        self.bin = os.path.join(build, "host")
+        self.build = build  # None: the installed package
+        if build:
+            self.bin = os.path.join(build, "host")
+            self.tarn_sign = os.path.join(self.bin, "tarn-sign")
+            self.extension = EXTENSION
+        else:
+            self.bin = None
+            self.tarn_sign = INSTALLED["tarn-sign"]
+            self.extension = INSTALLED["extension"]
         demo = os.path.join(work, "demo")
         subprocess.run([os.path.join(REPO, "scripts", "make-demo-nssdb"), demo], check=True,
                        stdout=subprocess.DEVNULL)
@@ -138,7 +152,7 @@ class Shared:
     def reference_answer(self, install, home, name):
         """The host's answer through tarn-sign, as the plug-in would pass it on."""
         result = subprocess.run(
-            [os.path.join(self.bin, "tarn-sign"), "raw", "--stdio", "--host",
+            [self.tarn_sign, "raw", "--stdio", "--host",
              os.path.join(install, HOST), os.path.join(self.site, name)],
             env={**os.environ, "HOME": home, "TARN_NSS_DB": self.nssdb},
             stdout=subprocess.PIPE, check=False)
@@ -231,16 +245,22 @@ class Run:
         self.site = site
         self.work = work
         self.home = os.path.join(work, "home")
-        self.install = os.path.join(work, "install")
         self.sanitizer_logs = os.path.join(work, "sanitizer")
         runtime = os.path.join(work, "runtime")
-        for folder in (self.home, self.install, self.sanitizer_logs, runtime):
+        for folder in (self.home, self.sanitizer_logs, runtime):
             os.makedirs(folder, mode=0o700)
-        for program in (NATIVE, HOST):
-            shutil.copy2(os.path.join(shared.bin, program), os.path.join(self.install, program))
-        with open(os.path.join(self.install, "tarn-signing-ie.json"), "w") as f:
-            json.dump({"allowed_sites": ["http://127.0.0.1:*/*"]}, f)
-        self.install_manifests()
+        if shared.build:
+            # A folder of its own with the programs under test and their allow-list.
+            self.install = os.path.join(work, "install")
+            os.makedirs(self.install, mode=0o700)
+            for program in (NATIVE, HOST):
+                shutil.copy2(os.path.join(shared.bin, program),
+                             os.path.join(self.install, program))
+            with open(os.path.join(self.install, "tarn-signing-ie.json"), "w") as f:
+                json.dump({"allowed_sites": ["http://127.0.0.1:*/*"]}, f)
+            self.install_manifests()
+        else:
+            self.install = INSTALLED["programs"]
 
         suppressions = os.path.join(REPO, "tests", "lsan.supp")
         self.env = {
@@ -257,12 +277,12 @@ class Run:
         else:
             profile = os.path.join(work, "profile")
         self.log = open(os.path.join(work, "browser.log"), "w")
-        self.browser = browser_class.start(profile, EXTENSION, self.env, self.log)
+        self.browser = browser_class.start(profile, shared.extension, self.env, self.log)
         self.page = self.browser.open_tab(site.url("page.html"))
         self.references = {}
 
     def install_manifests(self, *extra):
-        subprocess.run([os.path.join(self.shared.bin, "tarn-sign"), "install-browser", *extra,
+        subprocess.run([self.shared.tarn_sign, "install-browser", *extra,
                         "--native", os.path.join(self.install, NATIVE)],
                        env={**os.environ, "HOME": self.home}, check=True,
                        stdout=subprocess.DEVNULL)
@@ -295,9 +315,13 @@ class Run:
     def kill_during_large_sign(self, victim):
         """Starts a sign of the large document and kills victim() once the host has the
         whole request; returns the page's answer, None when the host answered first."""
+        # An idle host first, so that what it reads from now on is the request.
+        check(self.call("version.json") == self.reference("version.json"), "version failed")
+        hosts = self.hosts()
+        check(len(hosts) == 1, f"hosts running: {hosts}")
+        before = bytes_read(hosts[0])
         self.start("large", "large-sign.json")
-        host = wait_for(lambda: self.hosts(), "the host")[0]
-        wait_for(lambda: bytes_read(host) >= self.shared.large_request_size,
+        wait_for(lambda: bytes_read(hosts[0]) >= before + self.shared.large_request_size,
                  "the host to read the request")
         kill_and_wait(victim())
         answer = self.finish("large")
@@ -470,7 +494,7 @@ def case_demo_page(run):
     check(run.browser.evaluate(tab, "document.getElementById('download').download") ==
           "contract.signed.xml", "no download of the signed document")
     run.shared.verify_document(run.browser.evaluate(tab, "tarnDemo.signedXml").encode(), run.work)
-    if hasattr(run.browser, "screenshot"):
+    if hasattr(run.browser, "screenshot") and run.shared.build:
         picture = os.path.join(run.shared.build, "browser-demo.png")
         with open(picture, "wb") as f:
             f.write(run.browser.screenshot(tab, 900, 860))
@@ -478,18 +502,19 @@ def case_demo_page(run):
     return "signed, verified"
 
 
+# name, case, whether it also runs against the installed package (it leaves it alone)
 CASES = [
-    ("version", case_version),
-    ("sign, verified by xmlsec1", case_sign),
-    ("refused address", case_refused_address),
-    ("page the extension does not serve", case_page_not_served),
-    ("answer over 1 MiB", case_large_answer),
-    ("two tabs at once", case_two_tabs),
-    ("host missing", case_host_missing),
-    ("host killed mid-request", case_host_killed),
-    ("native side killed, then not installed", case_native_side_gone),
-    ("demo page: pick, sign, facts, download", case_demo_page),
-    ("sanitizer build, no reports", case_sanitizer),
+    ("version", case_version, True),
+    ("sign, verified by xmlsec1", case_sign, True),
+    ("refused address", case_refused_address, True),
+    ("page the extension does not serve", case_page_not_served, True),
+    ("answer over 1 MiB", case_large_answer, True),
+    ("two tabs at once", case_two_tabs, True),
+    ("host missing", case_host_missing, False),
+    ("host killed mid-request", case_host_killed, True),
+    ("native side killed, then not installed", case_native_side_gone, False),
+    ("demo page: pick, sign, facts, download", case_demo_page, True),
+    ("sanitizer build, no reports", case_sanitizer, False),
 ]
 
 
@@ -499,8 +524,9 @@ def run_browser(shared, site, browser_class, work):
     run = Run(shared, browser_class, work, site)
     print(f"   browser ready in {time.monotonic() - started:.1f} s", flush=True)
     failures = 0
+    cases = [(name, case) for name, case, packaged in CASES if shared.build or packaged]
     try:
-        for name, case in CASES:
+        for name, case in cases:
             begin = time.monotonic()
             try:
                 note = case(run)
@@ -513,7 +539,7 @@ def run_browser(shared, site, browser_class, work):
                 print(f"   FAIL  {name}\n{traceback.format_exc()}", flush=True)
     finally:
         run.close()
-    print(f"   {browser_class.name}: {len(CASES) - failures}/{len(CASES)} passed in "
+    print(f"   {browser_class.name}: {len(cases) - failures}/{len(cases)} passed in "
           f"{time.monotonic() - started:.1f} s", flush=True)
     if failures:
         print(f"   browser log: {run.log.name}")
@@ -522,14 +548,16 @@ def run_browser(shared, site, browser_class, work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
+    where = parser.add_mutually_exclusive_group(required=True)
+    where.add_argument("--build", help="the build folder under test")
+    where.add_argument("--installed", action="store_true", help="the installed package")
     parser.add_argument("--browser", action="append", choices=sorted(BROWSERS))
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="tarn-browser-tests.")
     failures = 0
     try:
-        shared = Shared(work, os.path.abspath(args.build))
+        shared = Shared(work, os.path.abspath(args.build) if args.build else None)
         site = Site(shared.site)
         try:
             for name in args.browser or ["chromium", "firefox"]:
