@@ -278,6 +278,7 @@ class Run:
             profile = os.path.join(work, "profile")
         self.log = open(os.path.join(work, "browser.log"), "w")
         self.browser = browser_class.start(profile, shared.extension, self.env, self.log)
+        self.browser_version = self.browser.version()
         self.page = self.browser.open_tab(site.url("page.html"))
         self.references = {}
 
