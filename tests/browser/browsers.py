@@ -67,6 +67,19 @@ class _Browser:
         self.process = process
         self.profile = profile
 
+    @classmethod
+    def _connected(cls, process, profile, connect):
+        """The browser once connect(browser) has set up its socket; a browser that fails to
+        get there is ended."""
+        browser = cls(process, profile)
+        try:
+            connect(browser)
+        except Exception:
+            process.kill()
+            process.wait()
+            raise
+        return browser
+
     def close(self):
         self.socket.close()
         if self.process.poll() is None:
@@ -118,16 +131,13 @@ class Chromium(_Browser):
              "--disable-gpu", f"--load-extension={extension}",
              f"--disable-extensions-except={extension}", "about:blank"],
             env=env, stdout=log, stderr=log)
-        browser = cls(process, profile)
-        try:
+
+        def connect(browser):
             port, path = _wait_for_file(os.path.join(profile, "DevToolsActivePort"), process,
                                         "chromium").split("\n")[:2]
             browser.socket = _Socket(f"ws://127.0.0.1:{port}{path}")
-        except Exception:
-            process.kill()
-            process.wait()
-            raise
-        return browser
+
+        return cls._connected(process, profile, connect)
 
     def version(self):
         return self.socket.command("Browser.getVersion", {})["product"]
@@ -187,8 +197,8 @@ class Firefox(_Browser):
         process = subprocess.Popen(
             [program, "--headless", "--no-remote", "--profile", profile,
              "--remote-debugging-port", "0"], env=env, stdout=log, stderr=log)
-        browser = cls(process, profile)
-        try:
+
+        def connect(browser):
             server = json.loads(_wait_for_file(os.path.join(profile, "WebDriverBiDiServer.json"),
                                                process, "firefox"))
             browser.socket = _Socket(f"ws://{server['ws_host']}:{server['ws_port']}/session")
@@ -196,11 +206,8 @@ class Firefox(_Browser):
                                                           {"capabilities": {}})["capabilities"]
             browser.socket.command("webExtension.install",
                                    {"extensionData": {"type": "path", "path": extension}})
-        except Exception:
-            process.kill()
-            process.wait()
-            raise
-        return browser
+
+        return cls._connected(process, profile, connect)
 
     def version(self):
         return f"{self.capabilities['browserName']}/{self.capabilities['browserVersion']}"

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "answersplitter.h"
-#include "base64.h"
 #include "browserrelay.h"
 #include "framecodec.h"
 #include "hostexpectations.h"
 #include "hostprocess.h"
 #include "jsonxx.h"
 #include "nssfixture.h"
+#include "signrequests.h"
 #include "tempdir.h"
-#include "testcertificates.h"
 
 namespace {
 
@@ -91,12 +90,7 @@ protected:
     }
 
     std::string versionAnswer() const {
-        std::string text = hostexpectations::versionResponse();
-        const std::string built = hostexpectations::escapeSlashes(hostexpectations::hostFolder());
-        const std::string here =
-            hostexpectations::escapeSlashes(fs::canonical(install.path()).string());
-        text.replace(text.find(built), built.size(), here);
-        return text;
+        return hostexpectations::versionResponse(fs::canonical(install.path()).string());
     }
 
     TempDir install{"tarn-browser-native"};
@@ -168,28 +162,10 @@ TEST_F(BrowserNative, ASignedDocumentOverTheLimitComesInPartsAndWhole) {
     spec.emailAltNames = {"test.user@example.test"};
     store.add(spec);
 
-    jsonxx::Array aki;
-    aki << hexText(defaultAki());
-    jsonxx::Object details;
-    details << "name"
-            << "Test User"
-            << "email"
-            << "test.user@example.test"
-            << "abn"
-            << "51824753556"
-            << "aki" << aki;
     std::string xml = "<Form><CounterpartData>Buyer</CounterpartData><RenderedData>";
     while (xml.size() < 3 * 1048576) xml += "<p>Line of rendered text 0123456789.</p>";
     xml += "</RenderedData></Form>";
-    jsonxx::Object document;
-    document << "data" << Base64::encode(xml) << "id"
-             << "large";
-    jsonxx::Array documents;
-    documents << document;
-    jsonxx::Object request;
-    request << "type"
-            << "sign"
-            << "user_details" << details << "xml_data" << documents;
+    const jsonxx::Object request = signrequests::forCertificate(spec, {xml});
 
     // The host's own answer, straight from its standard streams.
     HostProcess::Options direct;
