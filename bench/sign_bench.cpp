@@ -3,7 +3,10 @@
 //     document), as a token key and as the session copy the host signs with;
 //   - the host, end to end over its standard streams: 100 small documents, 100 documents of
 //     2 KB, one request of about 10 MiB (with the host's peak memory), and nested documents;
-//   - libxmlsec1 peers signing the same documents in-process with the same transforms.
+//   - libxmlsec1 peers signing the same documents in-process with the same transforms;
+//   - a key of its own on a SoftHSM2 token behind a PIN: the token's own signing rate through
+//     NSS, the first request (the PIN dialogue, answered by the tests' scripted pinentry, and
+//     the login) and 100 small documents.
 // Prints "name value unit" lines; scripts/bench-sign puts them side by side as ratios.
 #include <cert.h>
 #include <keyhi.h>
@@ -25,6 +28,7 @@
 #include "jsonxx.h"
 #include "nssfixture.h"
 #include "programrun.h"
+#include "softhsmtoken.h"
 #include "tempdir.h"
 
 namespace {
@@ -97,16 +101,27 @@ double nssSignaturesPerSecond(SECKEYPrivateKey* key) {
     return count / secondsSince(start);
 }
 
-void measureNss(const std::string& database) {
+// NSS's signing rate with the key of the database's first user certificate, logging in to
+// its token with the PIN when one is given. Lines start with the prefix.
+void measureNss(const std::string& database, const std::string& prefix = "nss",
+                const std::string& pin = "") {
     NSSInitContext* context = NSS_InitContext(("sql:" + database).c_str(), "", "", SECMOD_DB,
                                               nullptr, NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
     if (context == nullptr) std::exit(1);
     CERTCertList* list = PK11_ListCerts(PK11CertListUser, nullptr);
-    SECKEYPrivateKey* key = PK11_FindKeyByAnyCert(CERT_LIST_HEAD(list)->cert, nullptr);
+    if (list == nullptr || CERT_LIST_EMPTY(list)) std::exit(1);
+    CERTCertificate* certificate = CERT_LIST_HEAD(list)->cert;
+    if (!pin.empty() && (certificate->slot == nullptr ||
+                         PK11_CheckUserPassword(certificate->slot, pin.c_str()) != SECSuccess)) {
+        std::exit(1);
+    }
+    SECKEYPrivateKey* key = PK11_FindKeyByAnyCert(certificate, nullptr);
+    if (key == nullptr) std::exit(1);
     SECKEYPrivateKey* session = PK11_CopyTokenPrivKeyToSessionPrivKey(key->pkcs11Slot, key);
-    std::printf("nss_token_key_signatures_per_second %.1f sigs/s\n", nssSignaturesPerSecond(key));
+    std::printf("%s_token_key_signatures_per_second %.1f sigs/s\n", prefix.c_str(),
+                nssSignaturesPerSecond(key));
     if (session != nullptr) {
-        std::printf("nss_session_key_signatures_per_second %.1f sigs/s\n",
+        std::printf("%s_session_key_signatures_per_second %.1f sigs/s\n", prefix.c_str(),
                     nssSignaturesPerSecond(session));
         SECKEY_DestroyPrivateKey(session);
     }
@@ -150,6 +165,33 @@ void runPeer(const std::string& program, const std::vector<std::string>& argumen
         if (end == std::string::npos) break;
         start = end + 1;
     }
+}
+
+// The same signer with a key of its own on a SoftHSM2 token, which a database reaches through
+// the module modutil registered.
+void measureToken(const std::string& home, const CertificateSpec& spec) {
+    const char pin[] = "bench-pin-1234";
+    TempDir folder("tarn-bench-token");
+    NssFixture store(folder.path() + "/store");
+    SoftHsmToken token(folder.path() + "/token", "Bench Token", pin);
+    token.addTo(store);
+    token.addCertificate(store, spec);
+    measureNss(store.path(), "softhsm", pin);
+
+    writeFile(folder.file("pinentry-script"), std::string("pin ") + pin + "\n");
+    HostProcess::Options options;
+    options.environment = hostEnvironment(home);
+    options.environment["TARN_NSS_DB"] = store.path();
+    options.environment["SOFTHSM2_CONF"] = token.configPath();
+    options.environment["TARN_PINENTRY"] = TARN_FAKE_PINENTRY_PATH;
+    options.environment["TARN_TEST_PINENTRY_SCRIPT"] = folder.file("pinentry-script");
+    options.environment["DISPLAY"] = ":bench";
+    HostProcess host(options);
+    const double first = timeRequest(host, request({benchdocuments::small(0)}, *spec.abn));
+    std::printf("host_softhsm_first_request_seconds %.3f s\n", first);
+    measureDocuments(host, *spec.abn, "softhsm_small", benchdocuments::small);
+    host.closeInput();
+    host.waitExit();
 }
 
 }  // namespace
@@ -201,5 +243,7 @@ int main() {
     runPeer(TARN_XMLSEC_PEER_NSS, {database, certificate.pemPath}, "xmlsec_nss");
     runPeer(TARN_XMLSEC_PEER_OPENSSL, {store.userKeyPemPath(), certificate.pemPath},
             "xmlsec_openssl");
+
+    measureToken(home.path(), spec);
     return 0;
 }

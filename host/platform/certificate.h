@@ -30,8 +30,13 @@ public:
     virtual std::optional<std::vector<std::uint8_t>> extensionValue(
         const std::string& oid) const = 0;
     virtual KeyUsage keyUsage() const = 0;
-    // True when the private key that belongs to the certificate can be opened.
+    // True when the private key that belongs to the certificate can be opened. A key behind a
+    // PIN that has not been given yet counts when its token shows that it holds the key; finding
+    // that out never asks for the PIN.
     virtual bool canOpenPrivateKey() const = 0;
+    // The name of the token that holds the private key (a smart card, another PKCS#11 token or
+    // the certificate database itself), for the user; empty when the platform does not tell.
+    virtual std::string tokenName() const { return std::string(); }
     // Validity as 100-nanosecond ticks since 1601-01-01 UTC.
     virtual std::int64_t notBefore() const = 0;
     virtual std::int64_t notAfter() const = 0;

@@ -17,11 +17,16 @@ public:
     // A key object for one signature, which owns it from then on. Throws CryptoException.
     virtual XSECCryptoKeyRSA* newKeyObject() const = 0;
 
+    // False once the key can no longer sign as it was opened, for instance when its token
+    // has logged out or was taken out and put back: it is then opened again.
+    virtual bool isUsable() const { return true; }
+
     // The public exponent and modulus in the base64 text the key object gives.
     virtual const std::string& exponentBase64() const = 0;
     virtual const std::string& modulusBase64() const = 0;
 };
 
-// Opens the private key of the certificate for signing. Throws CryptoException (the error is
-// logged first).
+// Opens the private key of the certificate for signing; where the key is behind a PIN that
+// has not been given yet, the platform asks the user for it. Throws CryptoException (the error
+// is logged first).
 std::unique_ptr<SigningKey> acquireSigningKey(const CertificateHandle& certificate);

@@ -81,7 +81,8 @@ void RequestHandler::handleVersionRequest() {
     response << "os_type" << systeminfo::osType();
     response << "install_location" << systeminfo::installLocation();
     if (request.has<jsonxx::Object>("user_details")) {
-        CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response);
+        CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response,
+                                          CertificateDetails::tokenRequested(request));
     }
 }
 

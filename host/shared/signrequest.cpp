@@ -65,7 +65,8 @@ void SignRequest::handle(jsonxx::Object& response) {
     jsonxx::Array& documents = request.get<jsonxx::Array>("xml_data");
     AnswerBound::checkDocumentCount(documents);
 
-    CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response);
+    CertificateDetails::addToResponse(request.get<jsonxx::Object>("user_details"), response,
+                                      CertificateDetails::tokenRequested(request));
     AnswerBound::checkAnswerSize(
         documents, CertificateSelection::getInstance().getEncodedCertificate().size());
 

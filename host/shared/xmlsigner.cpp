@@ -248,7 +248,7 @@ void XMLSigner::signElement(DOMDocument* document, DOMNode* element,
 }
 
 const SigningKey& XMLSigner::signingKeyFor(const CertificateHandle& certificate) {
-    if (!signingKey || signingKeyCertificate != certificate) {
+    if (!signingKey || signingKeyCertificate != certificate || !signingKey->isUsable()) {
         signingKey.reset();
         signingKeyCertificate.reset();
         signingKey = acquireSigningKey(certificate);

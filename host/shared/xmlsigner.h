@@ -42,7 +42,7 @@ public:
 private:
     XMLSigner() = default;
     // The key of the certificate, opened on first use and kept while the same certificate
-    // stays selected.
+    // stays selected and the key stays usable.
     const SigningKey& signingKeyFor(const CertificateHandle& certificate);
     // The one element of the document with that tag name, in no namespace; throws
     // InvalidXMLDataException otherwise.

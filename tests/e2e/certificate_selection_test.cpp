@@ -14,6 +14,7 @@
 #include "nssfixture.h"
 #include "responsefields.h"
 #include "tempdir.h"
+#include "textcount.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ CertificateSpec userCertificate(const std::string& label, std::uint8_t serial) {
     spec.abn = kAbn;
     spec.serial = {serial};
     return spec;
-}
-
-int count(const std::string& text, const std::string& part) {
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
 }
 
 // "d" in the pattern stands for any decimal digit; every other character for itself.

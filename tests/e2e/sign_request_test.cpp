@@ -13,8 +13,10 @@
 #include "jsonxx.h"
 #include "nssfixture.h"
 #include "responsefields.h"
+#include "signerdetails.h"
 #include "tempdir.h"
 #include "testdocuments.h"
+#include "textcount.h"
 #include "xmlsecverify.h"
 
 namespace {
@@ -39,11 +41,7 @@ std::string nested(int levels) {
 }
 
 jsonxx::Object userDetails() {
-    jsonxx::Array aki;
-    aki << hexText(defaultAki());
-    jsonxx::Object details;
-    details << "name" << kName << "email" << kEmail << "abn" << kAbn << "aki" << aki;
-    return details;
+    return signerDetails(kName, kEmail, kAbn);
 }
 
 jsonxx::Object document(const std::string& xml, const std::string& id = "") {
@@ -67,13 +65,6 @@ jsonxx::Object signRequest(const std::vector<jsonxx::Object>& documents,
 
 using responsefields::errorCode;
 using responsefields::text;
-
-int count(const std::string& text, const std::string& part) {
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 CertificateSpec signerCertificate(const std::string& label) {
     CertificateSpec spec;

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "programrun.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -46,21 +48,15 @@ HostProcess::HostProcess(const Options& options) {
 
     const std::string executable =
         options.executable.empty() ? TARN_SIGNING_PATH : options.executable;
-    std::vector<std::string> argumentTexts{executable};
-    argumentTexts.insert(argumentTexts.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& text : argumentTexts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environmentTexts;
-    for (const auto& [name, value] : options.environment)
-        environmentTexts.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& text : environmentTexts) envp.push_back(text.data());
-    envp.push_back(nullptr);
+    const ProgramVectors vectors(executable, options.arguments, options.environment);
 
-    const int result =
-        posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.newSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const int result = posix_spawn(&child, executable.c_str(), &actions, &attributes,
+                                   vectors.argv(), vectors.envp());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(toChild[0]);
     close(fromChild[1]);
     input = toChild[1];

@@ -20,6 +20,7 @@ public:
         std::map<std::string, std::string> environment;  // the whole environment of the child
         std::string executable;                          // default: the built tarn-signing
         bool standardErrorOnOutput = false;              // join standard error to standard output
+        bool newSession = false;  // a session of its own: no controlling terminal
     };
 
     explicit HostProcess(const Options& options);

@@ -36,9 +36,9 @@ void writePem(const std::string& path, const std::string& pem) {
     if (!std::filesystem::exists(path)) writeFile(path, pem);
 }
 
-// Runs a program (searched on PATH) with its output going to a log file; throws with that
-// output when it fails.
-void run(const std::vector<std::string>& arguments, const std::string& logPath) {
+}  // namespace
+
+void runTool(const std::vector<std::string>& arguments, const std::string& logPath) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -61,14 +61,12 @@ void run(const std::vector<std::string>& arguments, const std::string& logPath) 
     }
 }
 
-}  // namespace
-
 std::int64_t NssFixture::now() {
     return testcertificates::now();
 }
 
-NssFixture::NssFixture(std::string folder)
-    : folder_(std::move(folder)), database_(folder_ + "/nssdb") {
+NssFixture::NssFixture(std::string folder, std::string password)
+    : folder_(std::move(folder)), database_(folder_ + "/nssdb"), password_(std::move(password)) {
     std::filesystem::create_directories(folder_);
 }
 
@@ -78,11 +76,22 @@ IssuedCertificate NssFixture::add(const CertificateSpec& spec) {
     return issued;
 }
 
+IssuedCertificate NssFixture::issueForKey(const CertificateSpec& spec, const Bytes& publicKeyInfo) {
+    return testcertificates::issueInto(folder_, spec, publicKeyInfo);
+}
+
 std::string NssFixture::path() {
     if (!created_) {
         std::filesystem::create_directories(database_);
-        run({"certutil", "-N", "-d", "sql:" + database_, "--empty-password"},
-            folder_ + "/certutil.log");
+        if (password_.empty()) {
+            runTool({"certutil", "-N", "-d", "sql:" + database_, "--empty-password"},
+                    folder_ + "/certutil.log");
+        } else {
+            const std::string passwordFile = folder_ + "/database-password";
+            writeFile(passwordFile, password_ + "\n");
+            runTool({"certutil", "-N", "-d", "sql:" + database_, "-f", passwordFile},
+                    folder_ + "/certutil.log");
+        }
         created_ = true;
     }
     importQueued();
@@ -135,8 +144,9 @@ void NssFixture::importQueued() {
         BioPtr out(BIO_new_file(p12Path.c_str(), "wb"));
         check(out && i2d_PKCS12_bio(out.get(), p12.get()) == 1, "PKCS#12 writing");
     }
-    run({"pk12util", "-i", p12Path, "-d", "sql:" + database_, "-W", kPkcs12Password, "-K", ""},
-        folder_ + "/pk12util.log");
+    runTool({"pk12util", "-i", p12Path, "-d", "sql:" + database_, "-W", kPkcs12Password, "-K",
+             password_},
+            folder_ + "/pk12util.log");
     queued_.clear();
 }
 

@@ -11,6 +11,18 @@
 #include <chrono>
 #include <stdexcept>
 
+ProgramVectors::ProgramVectors(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment)
+    : argumentTexts{program} {
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    for (auto& text : argumentTexts) argumentPointers.push_back(text.data());
+    argumentPointers.push_back(nullptr);
+    for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
+    for (auto& text : environmentTexts) environmentPointers.push_back(text.data());
+    environmentPointers.push_back(nullptr);
+}
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment,
                       const std::string& input, int timeoutMs) {
@@ -23,19 +35,10 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<std::string> argumentTexts{program};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& text : argumentTexts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environmentTexts;
-    for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& text : environmentTexts) envp.push_back(text.data());
-    envp.push_back(nullptr);
+    const ProgramVectors vectors(program, arguments, environment);
     pid_t child = -1;
     const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&child, program.c_str(), &actions, nullptr, vectors.argv(), vectors.envp());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

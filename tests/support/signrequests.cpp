@@ -1,16 +1,11 @@
 #include "signrequests.h"
 
 #include "base64.h"
+#include "signerdetails.h"
 
 namespace signrequests {
 
 jsonxx::Object forCertificate(const CertificateSpec& spec, const std::vector<std::string>& xmls) {
-    jsonxx::Array aki;
-    aki << hexText(spec.aki.value_or(defaultAki()));
-    jsonxx::Object details;
-    details << "name" << spec.commonName.value_or("") << "email"
-            << (spec.emailAltNames.empty() ? std::string() : spec.emailAltNames[0]) << "abn"
-            << spec.abn.value_or("") << "aki" << aki;
     jsonxx::Array documents;
     for (const std::string& xml : xmls) {
         jsonxx::Object document;
@@ -20,7 +15,11 @@ jsonxx::Object forCertificate(const CertificateSpec& spec, const std::vector<std
     jsonxx::Object request;
     request << "type"
             << "sign"
-            << "user_details" << details << "xml_data" << documents;
+            << "user_details"
+            << signerDetails(spec.commonName.value_or(""),
+                             spec.emailAltNames.empty() ? std::string() : spec.emailAltNames[0],
+                             spec.abn.value_or(""))
+            << "xml_data" << documents;
     return request;
 }
 

@@ -9,9 +9,8 @@
 // Sign requests of the tests.
 namespace signrequests {
 
-// A sign request for the documents whose user details select the certificate issued for
-// spec by the CA of its authority key identifier (name, first e-mail name, ABN, that key
-// identifier).
+// A sign request for the documents whose user details select the certificate the default
+// test CA issued for spec (its name, first e-mail name and ABN).
 jsonxx::Object forCertificate(const CertificateSpec& spec, const std::vector<std::string>& xmls);
 
 }  // namespace signrequests

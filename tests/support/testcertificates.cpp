@@ -182,7 +182,9 @@ Bytes freshSerial() {
             static_cast<std::uint8_t>(counter)};
 }
 
-X509Ptr issue(const CertificateSpec& spec) {
+// Issues the certificate for the spec; its public key is publicKey when given, else the one the
+// spec asks for.
+X509Ptr issue(const CertificateSpec& spec, EVP_PKEY* publicKey) {
     const Bytes issuerKeyId = spec.aki ? *spec.aki : defaultAki();
     X509* ca = caCertificate(issuerKeyId);
     X509Ptr certificate(X509_new());
@@ -208,8 +210,8 @@ X509Ptr issue(const CertificateSpec& spec) {
     const std::int64_t now = testcertificates::now();
     setValidity(certificate.get(), spec.notBefore.value_or(now - kDay),
                 spec.notAfter.value_or(now + 365 * kDay));
-    check(X509_set_pubkey(certificate.get(), spec.withPrivateKey ? userKey() : foreignKey()) == 1,
-          "public key");
+    if (publicKey == nullptr) publicKey = spec.withPrivateKey ? userKey() : foreignKey();
+    check(X509_set_pubkey(certificate.get(), publicKey) == 1, "public key");
 
     if (spec.keyUsage && !hasRaw(spec, kKeyUsageOid))
         addKeyUsage(certificate.get(), *spec.keyUsage);
@@ -269,13 +271,20 @@ std::string hexText(const Bytes& bytes) {
 
 namespace testcertificates {
 
-Certificate issue(const CertificateSpec& spec) {
-    X509Ptr certificate = ::issue(spec);
+Certificate issue(const CertificateSpec& spec, const Bytes& publicKeyInfo) {
+    KeyPtr publicKey;
+    if (!publicKeyInfo.empty()) {
+        const unsigned char* data = publicKeyInfo.data();
+        publicKey.reset(d2i_PUBKEY(nullptr, &data, static_cast<long>(publicKeyInfo.size())));
+        check(publicKey != nullptr, "public key decoding");
+    }
+    X509Ptr certificate = ::issue(spec, publicKey.get());
     return {derOf(certificate.get()), pemOf(certificate.get())};
 }
 
-IssuedCertificate issueInto(const std::string& folder, const CertificateSpec& spec) {
-    const Certificate certificate = issue(spec);
+IssuedCertificate issueInto(const std::string& folder, const CertificateSpec& spec,
+                            const Bytes& publicKeyInfo) {
+    const Certificate certificate = issue(spec, publicKeyInfo);
     IssuedCertificate issued;
     issued.label = spec.label;
     issued.der = certificate.der;

@@ -69,10 +69,12 @@ struct Certificate {
     std::string pem;
 };
 
-// Issues the certificate the spec describes.
-Certificate issue(const CertificateSpec& spec);
+// Issues the certificate the spec describes; for a key held elsewhere when its DER
+// SubjectPublicKeyInfo is given (withPrivateKey of the spec then does not matter).
+Certificate issue(const CertificateSpec& spec, const Bytes& publicKeyInfo = Bytes());
 // Issues it and writes its PEM file into the folder, named after its label.
-IssuedCertificate issueInto(const std::string& folder, const CertificateSpec& spec);
+IssuedCertificate issueInto(const std::string& folder, const CertificateSpec& spec,
+                            const Bytes& publicKeyInfo = Bytes());
 // PEM text of the CA with the given key identifier (the default CA without one).
 std::string caPem(const Bytes& aki = defaultAki());
 // The private key shared by every certificate with a private key, as PEM text: PKCS#8, and the

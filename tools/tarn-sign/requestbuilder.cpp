@@ -24,15 +24,16 @@ jsonxx::Object RequestBuilder::userDetails() const {
     return details;
 }
 
+// With user details, the client also asks which token holds the certificate's key.
 jsonxx::Object RequestBuilder::version() const {
     jsonxx::Object request = withSettings("version");
-    if (line.hasUserDetails()) request << "user_details" << userDetails();
+    if (line.hasUserDetails()) request << "user_details" << userDetails() << "cert_token" << true;
     return request;
 }
 
 jsonxx::Object RequestBuilder::sign(const std::vector<std::string>& documents) const {
     jsonxx::Object request = withSettings("sign");
-    request << "user_details" << userDetails();
+    request << "user_details" << userDetails() << "cert_token" << true;
     if (line.algorithm) request << "signature_algorithm" << *line.algorithm;
     jsonxx::Array data;
     for (std::size_t i = 0; i < documents.size(); ++i) {

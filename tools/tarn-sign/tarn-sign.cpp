@@ -87,7 +87,11 @@ int signFiles(const CommandLine& line, HostSession& session) {
     }
     std::cout << "certificate: serial " << textMember(response, "cert_serial") << ", issuer "
               << textMember(response, "cert_issuer") << ", expires "
-              << textMember(response, "cert_expiry") << "\n";
+              << textMember(response, "cert_expiry");
+    if (response.has<jsonxx::String>("cert_token")) {
+        std::cout << ", token " << textMember(response, "cert_token");
+    }
+    std::cout << "\n";
     return exitOk;
 }
 

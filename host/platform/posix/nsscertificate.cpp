@@ -169,9 +169,31 @@ Certificate::KeyUsage NssCertificate::keyUsage() const {
     return usage;
 }
 
-bool NssCertificate::canOpenPrivateKey() const {
+// The key is looked for without a PIN (NSS's password callback gives none for a null
+// argument). A token that shows its private keys only after a login, and has not had one,
+// counts as holding the key: the store lists a certificate only when NSS takes it for a user
+// certificate, which on such a token means that the token holds a key object of the
+// certificate's key ID (its public key).
+nssowners::Slot NssCertificate::keyToken() const {
     const nssowners::PrivateKey key(PK11_FindKeyByAnyCert(certificate(), nullptr));
-    return key != nullptr;
+    if (key) return nssowners::Slot(PK11_ReferenceSlot(key->pkcs11Slot));
+    const nssowners::SlotList slots(PK11_GetAllSlotsForCert(certificate(), nullptr));
+    if (!slots) return nullptr;
+    for (PK11SlotListElement* element = slots->head; element != nullptr; element = element->next) {
+        if (PK11_NeedLogin(element->slot) && !PK11_IsLoggedIn(element->slot, nullptr)) {
+            return nssowners::Slot(PK11_ReferenceSlot(element->slot));
+        }
+    }
+    return nullptr;
+}
+
+bool NssCertificate::canOpenPrivateKey() const {
+    return keyToken() != nullptr;
+}
+
+std::string NssCertificate::tokenName() const {
+    const nssowners::Slot slot = keyToken();
+    return slot ? PK11_GetTokenName(slot.get()) : std::string();
 }
 
 std::int64_t NssCertificate::notBefore() const {

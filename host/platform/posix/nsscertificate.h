@@ -25,6 +25,7 @@ public:
     std::optional<std::vector<std::uint8_t>> extensionValue(const std::string& oid) const override;
     KeyUsage keyUsage() const override;
     bool canOpenPrivateKey() const override;
+    std::string tokenName() const override;
     std::int64_t notBefore() const override;
     std::int64_t notAfter() const override;
     std::vector<std::uint8_t> serialNumber() const override;
@@ -34,6 +35,8 @@ public:
 
 private:
     CERTCertificate* certificate() const { return certificate_.get(); }
+    // The token that holds the private key, or null when no token does.
+    nssowners::Slot keyToken() const;
 
     std::shared_ptr<NssSession> session_;
     nssowners::Certificate certificate_;

@@ -3,6 +3,7 @@
 #include <cert.h>
 #include <keyhi.h>
 #include <nss.h>
+#include <pk11pub.h>
 #include <secitem.h>
 
 #include <memory>
@@ -34,6 +35,8 @@ using PrivateKey =
     std::unique_ptr<SECKEYPrivateKey, Releaser<SECKEYPrivateKey, SECKEY_DestroyPrivateKey>>;
 using PublicKey =
     std::unique_ptr<SECKEYPublicKey, Releaser<SECKEYPublicKey, SECKEY_DestroyPublicKey>>;
+using Slot = std::unique_ptr<PK11SlotInfo, Releaser<PK11SlotInfo, PK11_FreeSlot>>;
+using SlotList = std::unique_ptr<PK11SlotList, Releaser<PK11SlotList, PK11_FreeSlotList>>;
 using Arena = std::unique_ptr<PLArenaPool, Releaser<PLArenaPool, freeArena>>;
 using Item = std::unique_ptr<SECItem, Releaser<SECItem, freeItem>>;
 using InitContext = std::unique_ptr<NSSInitContext, Releaser<NSSInitContext, shutdownContext>>;

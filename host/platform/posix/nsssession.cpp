@@ -7,6 +7,7 @@
 
 #include "certificatestore.h"
 #include "systeminfo.h"
+#include "tokenlogin.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ std::shared_ptr<NssSession> NssSession::acquire() {
         throw CertificateStore::Failure(
             error, "Cannot open the NSS database " + database + ": " + errorText(error));
     }
+    // Tokens that need a PIN ask for it only through the host's own callback, and only while
+    // a signing key is opened.
+    TokenLogin::installPasswordCallback();
     session = std::make_shared<NssSession>(Token{}, std::move(database), std::move(context));
     return session;
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/spawnsettings.h"
 #include "technicalexception.h"
 
 extern char** environ;
@@ -54,23 +55,6 @@ private:
     bool reaped = false;
 };
 
-class SpawnSettings {
-public:
-    SpawnSettings() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
 bool bindStream(posix_spawn_file_actions_t& actions, int source, int target) {
     if (source < 0) {
         const int mode = target == STDIN_FILENO ? O_RDONLY : O_WRONLY;
@@ -91,16 +75,6 @@ std::shared_ptr<NativeProcess> spawnHost(const std::string& path,
         posix_spawn_file_actions_addclosefrom_np(&settings.actions, STDERR_FILENO + 1) != 0) {
         throw TechnicalException(launchFailure);
     }
-
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&settings.attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&settings.attributes, &defaults);
-    posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     // The path is one argument, whatever blanks it holds.
     std::vector<char*> argv;
