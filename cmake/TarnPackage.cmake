@@ -64,6 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_xmlsec_real}/lib)
+# Keys behind a PIN are unlocked through pinentry; started by a browser, only a graphical one
+# can ask.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pinentry-gnome3 | pinentry-qt | pinentry-gtk2 | pinentry")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "chromium | firefox-esr")
 file(WRITE ${_tarn_package_files}/conffiles "${_tarn_etc}/${_tarn_allow_list}\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_tarn_package_files}/conffiles)
