@@ -374,6 +374,18 @@ def case_refused_address(run):
           "the page API is missing on a served page")
     answer = run.call("version.json", tab)
     check(answer == REFUSED, f"refused page got {answer!r}")
+    # A page that names an allowed address in the message itself is judged by its own.
+    forged = run.browser.evaluate(tab, """new Promise((resolve) => {
+        addEventListener("message", (event) => {
+            if (event.data && event.data.kind === "answer" && event.data.id === "forged") {
+                resolve(event.data.text);
+            }
+        });
+        postMessage({channel: "tarn-signing", kind: "request", id: "forged",
+                     text: '{"type":"version"}', url: location.href.replace("localhost", "127.0.0.1"),
+                     sender: {url: "http://127.0.0.1/"}}, "*");
+    })""")
+    check(forged == REFUSED, f"a page claiming an allowed address got {forged!r}")
     # The refusal ended the host; an allowed page goes on.
     check(run.call("version.json") == run.reference("version.json"), "next call failed")
     return "106"
