@@ -17,6 +17,7 @@
 #include "hostprocess.h"
 #include "jsonxx.h"
 #include "nssfixture.h"
+#include "signrequests.h"
 #include "tempdir.h"
 
 namespace {
@@ -141,19 +142,7 @@ TEST_P(HostWaitsOnBothTransports, ParentThatDoesNotReadTheAnswerIsNotWaitedForev
     store.add(spec);
     std::string xml = "<Root><CounterpartData>" + std::string(300000, 'c') +
                       "</CounterpartData><RenderedData/></Root>";
-    jsonxx::Array aki;
-    aki << hexText(defaultAki());
-    jsonxx::Object details;
-    details << "name" << *spec.commonName << "email" << spec.emailAltNames[0] << "abn" << *spec.abn
-            << "aki" << aki;
-    jsonxx::Object document;
-    document << "data" << Base64::encode(xml);
-    jsonxx::Array documents;
-    documents << document;
-    jsonxx::Object request;
-    request << "type"
-            << "sign"
-            << "user_details" << details << "xml_data" << documents;
+    const jsonxx::Object request = signrequests::forCertificate(spec, {xml});
 
     HostProcess::Options o = options(GetParam());
     o.environment["TARN_NSS_DB"] = store.path();

@@ -280,12 +280,7 @@ protected:
 
     // The version answer of the host installed in this test's folder.
     std::string versionAnswer() const {
-        std::string text = hostexpectations::versionResponse();
-        const std::string built = hostexpectations::escapeSlashes(hostexpectations::hostFolder());
-        const std::string here =
-            hostexpectations::escapeSlashes(fs::canonical(install.path()).string());
-        text.replace(text.find(built), built.size(), here);
-        return text;
+        return hostexpectations::versionResponse(fs::canonical(install.path()).string());
     }
 
     // The one host this test process runs, after checking there is exactly one.

@@ -35,11 +35,15 @@ std::string hostFolder() {
 }
 
 std::string versionResponse() {
+    return versionResponse(hostFolder());
+}
+
+std::string versionResponse(const std::string& installFolder) {
     utsname names{};
     uname(&names);
     const std::string machine = names.machine;
     const std::string osType = machine == "x86_64" ? "x64" : machine;
-    return responsetexts::versionResponse(osPrettyName(), osType, hostFolder());
+    return responsetexts::versionResponse(osPrettyName(), osType, installFolder);
 }
 
 }  // namespace hostexpectations

@@ -17,5 +17,7 @@ std::string osPrettyName();
 std::string hostFolder();
 // The whole "version" answer without certificate members, byte for byte.
 std::string versionResponse();
+// The same answer of a host installed in another folder.
+std::string versionResponse(const std::string& installFolder);
 
 }  // namespace hostexpectations

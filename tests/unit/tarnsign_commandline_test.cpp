@@ -37,6 +37,20 @@ TEST(TarnSignCommandLine, VersionWithAndWithoutUserDetails) {
     EXPECT_EQ(CommandLine::parse(words({})).command, CommandLine::Command::help);
 }
 
+TEST(TarnSignCommandLine, BrowserManifestCommands) {
+    const CommandLine user = CommandLine::parse(words({"install-browser"}));
+    EXPECT_EQ(user.command, CommandLine::Command::installBrowser);
+    EXPECT_FALSE(user.systemWide);
+    EXPECT_EQ(user.nativePath, "");
+    const CommandLine system = CommandLine::parse(
+        words({"install-browser", "--system", "--root", "/tmp/r", "--native", "/opt/n"}));
+    EXPECT_TRUE(system.systemWide);
+    EXPECT_EQ(system.root, "/tmp/r");
+    EXPECT_EQ(system.nativePath, "/opt/n");
+    EXPECT_EQ(CommandLine::parse(words({"uninstall-browser", "--system"})).command,
+              CommandLine::Command::uninstallBrowser);
+}
+
 TEST(TarnSignCommandLine, MistakesAreUsageErrors) {
     const std::vector<std::vector<std::string>> rows = {
         words({"frobnicate"}),
@@ -49,6 +63,10 @@ TEST(TarnSignCommandLine, MistakesAreUsageErrors) {
         words({"raw", "a.json", "b.json"}),
         words({"version", "--idle-timeout", "soon"}),
         words({"version", "--idle-timeout", "-5"}),
+        words({"version", "--system"}),
+        words({"install-browser", "--root", "/tmp/r"}),  // --root without --system
+        words({"uninstall-browser", "--native", "/opt/n"}),
+        words({"install-browser", "extra"}),
     };
     for (const auto& row : rows) {
         std::string joined;

@@ -10,6 +10,8 @@ Command commandNamed(const std::string& word) {
     if (word == "version") return Command::version;
     if (word == "sign") return Command::sign;
     if (word == "raw") return Command::raw;
+    if (word == "install-browser") return Command::installBrowser;
+    if (word == "uninstall-browser") return Command::uninstallBrowser;
     if (word == "help" || word == "--help" || word == "-h") return Command::help;
     throw UsageError("unknown command '" + word + "'");
 }
@@ -31,7 +33,15 @@ const char* CommandLine::usage() {
            "  tarn-sign sign --name N --email E --abn A --aki K [--aki K2 ...]\n"
            "                 [--algorithm RSA_SHA1|RSA_SHA256|RSA_SHA512] FILE.xml... [-o DIR]\n"
            "  tarn-sign raw [REQUEST.json | -]\n"
-           "options for every command:\n"
+           "  tarn-sign install-browser [--system [--root DIR]] [--native PATH]\n"
+           "  tarn-sign uninstall-browser [--system [--root DIR]]\n"
+           "install-browser writes the native messaging manifests that let the browser\n"
+           "extension start its native program, for Chromium, Google Chrome and Firefox:\n"
+           "  --system         in the system's folders instead of the user's\n"
+           "  --root DIR       with --system: DIR stands for / (for packaging)\n"
+           "  --native PATH    the native program (default: tarn-signing-browser beside\n"
+           "                   tarn-sign)\n"
+           "options for version, sign and raw:\n"
            "  --stdio          talk to the host over its standard streams\n"
            "  --named-pipes    talk to the host over named pipes (the default, unless\n"
            "                   TARN_USE_STDIO_COMMUNICATION is \"Yes\")\n"
@@ -71,6 +81,12 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
             line.transport = Transport::standardStreams;
         } else if (argument == "--named-pipes") {
             line.transport = Transport::namedPipes;
+        } else if (argument == "--system") {
+            line.systemWide = true;
+        } else if (argument == "--root") {
+            line.root = value();
+        } else if (argument == "--native") {
+            line.nativePath = value();
         } else if (argument == "--verbose") {
             line.verbose = true;
         } else if (argument == "-" || argument.rfind("-", 0) != 0) {
@@ -89,6 +105,15 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
         if (line.files.size() > 1) throw UsageError("raw takes one request file (or -)");
     } else if (!line.files.empty()) {
         throw UsageError("unexpected argument '" + line.files[0] + "'");
+    }
+    const bool manifests =
+        line.command == Command::installBrowser || line.command == Command::uninstallBrowser;
+    if (!manifests && (line.systemWide || !line.root.empty() || !line.nativePath.empty())) {
+        throw UsageError("--system, --root and --native belong to install-browser");
+    }
+    if (!line.root.empty() && !line.systemWide) throw UsageError("--root goes with --system");
+    if (line.command == Command::uninstallBrowser && !line.nativePath.empty()) {
+        throw UsageError("--native belongs to install-browser");
     }
     if (line.command != Command::sign && (line.algorithm || !line.outputFolder.empty())) {
         throw UsageError("--algorithm and -o belong to sign");

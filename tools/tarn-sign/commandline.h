@@ -7,7 +7,7 @@
 
 // What the user asked tarn-sign to do, read from its arguments.
 struct CommandLine {
-    enum class Command { version, sign, raw, help };
+    enum class Command { version, sign, raw, installBrowser, uninstallBrowser, help };
     enum class Transport { environment, namedPipes, standardStreams };
 
     Command command = Command::help;
@@ -22,6 +22,10 @@ struct CommandLine {
     Transport transport = Transport::environment;
     bool verbose = false;
     std::optional<double> idleTimeoutMs;
+    // install-browser and uninstall-browser
+    bool systemWide = false;  // the system's folders instead of the user's
+    std::string root;         // with systemWide: a folder that stands for "/" (packaging)
+    std::string nativePath;   // "" : tarn-signing-browser beside tarn-sign
 
     bool hasUserDetails() const { return name || email || abn || !akis.empty(); }
 

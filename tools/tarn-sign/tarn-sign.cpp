@@ -1,16 +1,19 @@
 // tarn-sign: a command-line parent of the signing host. It starts the host the way the
 // browser plug-in does, sends it requests built from files and flags, and prints or writes
 // the answers.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "base64.h"
 #include "baseexception.h"
+#include "browsermanifests.h"
 #include "commandline.h"
 #include "filepath.h"
 #include "hostsession.h"
 #include "jsonxx.h"
+#include "moduledirectory.h"
 #include "requestbuilder.h"
 
 namespace {
@@ -92,10 +95,42 @@ int signFiles(const CommandLine& line, HostSession& session) {
     return exitOk;
 }
 
+int browserManifests(const CommandLine& line) {
+    std::vector<browsermanifests::Folder> folders;
+    if (line.systemWide) {
+        folders = browsermanifests::systemFolders(line.root);
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') return failure(100, "HOME is not set");
+        folders = browsermanifests::userFolders(home);
+    }
+    if (line.command == CommandLine::Command::uninstallBrowser) {
+        for (const std::string& file : browsermanifests::uninstall(folders)) {
+            std::cout << "removed " << file << "\n";
+        }
+        return exitOk;
+    }
+    std::string program = line.nativePath.empty()
+                              ? moduleDirectory() + "/" + browsermanifests::nativeProgramName
+                              : line.nativePath;
+    if (program.empty() || program[0] != '/') {
+        std::cerr << "tarn-sign: --native needs an absolute path\n";
+        return exitUsage;
+    }
+    for (const std::string& file : browsermanifests::install(folders, program)) {
+        std::cout << "wrote " << file << "\n";
+    }
+    return exitOk;
+}
+
 int run(const CommandLine& line) {
     if (line.command == CommandLine::Command::help) {
         std::cout << CommandLine::usage();
         return exitOk;
+    }
+    if (line.command == CommandLine::Command::installBrowser ||
+        line.command == CommandLine::Command::uninstallBrowser) {
+        return browserManifests(line);
     }
     HostSession session(line.hostPath, line.transport);
     switch (line.command) {
@@ -106,6 +141,8 @@ int run(const CommandLine& line) {
                 session.exchange(filepath::readAll(line.files.empty() ? "-" : line.files[0])));
         case CommandLine::Command::sign:
             return signFiles(line, session);
+        case CommandLine::Command::installBrowser:
+        case CommandLine::Command::uninstallBrowser:
         case CommandLine::Command::help:
             break;
     }

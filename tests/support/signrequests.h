@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "jsonxx.h"
+#include "testcertificates.h"
+
+// Sign requests of the tests.
+namespace signrequests {
+
+// A sign request for the documents whose user details select the certificate the default
+// test CA issued for spec (its name, first e-mail name and ABN).
+jsonxx::Object forCertificate(const CertificateSpec& spec, const std::vector<std::string>& xmls);
+
+}  // namespace signrequests
