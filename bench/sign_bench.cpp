@@ -22,12 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "base64.h"
 #include "benchdocuments.h"
 #include "hostprocess.h"
 #include "jsonxx.h"
 #include "nssfixture.h"
 #include "programrun.h"
+#include "signerdetails.h"
+#include "signrequests.h"
 #include "softhsmtoken.h"
 #include "tempdir.h"
 
@@ -48,21 +49,7 @@ double median(std::vector<double> values) {
 }
 
 std::string request(const std::vector<std::string>& documents, const std::string& abn) {
-    jsonxx::Array aki;
-    aki << hexText(defaultAki());
-    jsonxx::Object details;
-    details << "name" << kName << "email" << kEmail << "abn" << abn << "aki" << aki;
-    jsonxx::Array data;
-    for (const std::string& xml : documents) {
-        jsonxx::Object document;
-        document << "data" << Base64::encode(xml);
-        data << document;
-    }
-    jsonxx::Object object;
-    object << "type"
-           << "sign"
-           << "user_details" << details << "xml_data" << data;
-    return object.json();
+    return signrequests::sign(signerDetails(kName, kEmail, abn), documents).json();
 }
 
 // Seconds for the request; exits when the answer is not the expected kind.

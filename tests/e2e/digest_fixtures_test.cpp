@@ -14,6 +14,8 @@
 #include "jsonxx.h"
 #include "nssfixture.h"
 #include "responsefields.h"
+#include "signerdetails.h"
+#include "signrequests.h"
 #include "tempdir.h"
 #include "xmlsecverify.h"
 
@@ -37,20 +39,7 @@ protected:
     }
 
     std::string signRequest(const std::string& xml, const std::string& algorithm) {
-        jsonxx::Array aki;
-        aki << hexText(defaultAki());
-        jsonxx::Object details;
-        details << "name" << kName << "email" << kEmail << "abn" << abn << "aki" << aki;
-        jsonxx::Object document;
-        document << "data" << Base64::encode(xml);
-        jsonxx::Array data;
-        data << document;
-        jsonxx::Object request;
-        request << "type"
-                << "sign"
-                << "user_details" << details << "xml_data" << data << "signature_algorithm"
-                << algorithm;
-        return request.json();
+        return signrequests::sign(signerDetails(kName, kEmail, abn), {xml}, algorithm).json();
     }
 
     // The signed document of a one-document answer; "" (and a failure) otherwise.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "jsonxx.h"
-#include "nssfixture.h"
+#include "testcertificates.h"
 
 // The "user_details" of a request for a signer whose certificate the default test CA issued.
 inline jsonxx::Object signerDetails(const std::string& name, const std::string& email,

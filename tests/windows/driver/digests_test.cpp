@@ -38,7 +38,7 @@ TEST_F(DigestsTest, EveryDocumentGivesTheDigestsOfItsSignedCopies) {
             ASSERT_EQ(expected.size(), 2u) << "signed copy missing or incomplete";
 
             const std::vector<std::string> signedXml =
-                signedDocuments(send(*host, signRequest(details, {document}, algorithm)));
+                signedDocuments(send(*host, signrequests::sign(details, {document}, algorithm)));
             ASSERT_EQ(signedXml.size(), 1u);
             EXPECT_EQ(digestValues(signedXml[0]), expected);
             const std::string path = files.file(copy);

@@ -269,7 +269,7 @@ TEST_F(PluginTest, SignRequestIsSignedByTheHostAndVerifiedByXmlsec1) {
         userDetails("Pat Plugin", "pat.plugin@example.com", "51824753556", {hexText(defaultAki())});
     PluginClient& page = sitedClient();
     const std::string answer =
-        page.call(signRequest(details, {testdocuments::rich}, "RSA_SHA256").json());
+        page.call(signrequests::sign(details, {testdocuments::rich}, "RSA_SHA256").json());
     jsonxx::Object response;
     ASSERT_TRUE(response.parse(answer)) << answer;
     ASSERT_EQ(responsefields::text(response, "result"), "ok") << answer;
@@ -306,7 +306,8 @@ TEST_F(PluginTest, PageTextReachesTheHostInTheAnsiCodePage) {
         SCOPED_TRACE(row.name);
         const jsonxx::Object details =
             userDetails(row.name, "zoe.signer@example.com", "51824753556", {hexText(defaultAki())});
-        const std::string answer = page.call(signRequest(details, {testdocuments::small}).json());
+        const std::string answer =
+            page.call(signrequests::sign(details, {testdocuments::small}).json());
         jsonxx::Object response;
         ASSERT_TRUE(response.parse(answer)) << answer;
         EXPECT_EQ(responsefields::text(response, "result"), row.result) << answer;

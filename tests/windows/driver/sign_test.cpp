@@ -70,7 +70,7 @@ TEST_F(SignTest, EveryAlgorithmSignsAndATamperedCopyIsRejected) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.requested);
         const jsonxx::Object response =
-            send(*host, signRequest(details(), {kRichDocument}, row.requested));
+            send(*host, signrequests::sign(details(), {kRichDocument}, row.requested));
         ASSERT_EQ(text(response, "result"), "ok") << response.json();
         const std::vector<std::string> documents = signedDocuments(response);
         ASSERT_EQ(documents.size(), 1u);
@@ -98,12 +98,13 @@ TEST_F(SignTest, TheKeyIsOpenedOnceForAllSignaturesOfItsCertificate) {
     const std::vector<std::string> documents = {kSmallDocument, kRichDocument, kSmallDocument};
     for (const char* algorithm : {"RSA_SHA256", "RSA_SHA1"}) {
         const auto signedXml =
-            signedDocuments(send(*host, signRequest(details(), documents, algorithm)));
+            signedDocuments(send(*host, signrequests::sign(details(), documents, algorithm)));
         ASSERT_EQ(signedXml.size(), 3u);
         for (const std::string& xml : signedXml) expectBothVerify(xml);
     }
     store().deleteKey(certificate);
-    const auto after = signedDocuments(send(*host, signRequest(details(), {kSmallDocument})));
+    const auto after =
+        signedDocuments(send(*host, signrequests::sign(details(), {kSmallDocument})));
     ASSERT_EQ(after.size(), 1u);
     expectBothVerify(after[0]);
     host->closeInput();
@@ -120,7 +121,7 @@ TEST_F(SignTest, AKeyGoneAfterTheSelectionIsReportedWithTheSystemsCode) {
     auto host = startHost();
     ASSERT_EQ(text(send(*host, versionRequest(details())), "result"), "ok");
     store().deleteKey(certificate);
-    const jsonxx::Object response = send(*host, signRequest(details(), {kSmallDocument}));
+    const jsonxx::Object response = send(*host, signrequests::sign(details(), {kSmallDocument}));
     EXPECT_EQ(errorCode(response), 105) << response.json();
     const std::string prefix = "Failed to acquire private key. System error code = ";
     const std::string message = text(response, "error_message");
@@ -155,11 +156,11 @@ TEST_F(SignTest, TheProviderChoiceRuleDecidesWhatTheKeyCanSign) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const auto sha1 = signedDocuments(
-            send(*host, signRequest(details(row.name), {kSmallDocument}, "RSA_SHA1")));
+            send(*host, signrequests::sign(details(row.name), {kSmallDocument}, "RSA_SHA1")));
         ASSERT_EQ(sha1.size(), 1u);
         expectBothVerify(sha1[0]);
         const jsonxx::Object sha256 =
-            send(*host, signRequest(details(row.name), {kSmallDocument}, "RSA_SHA256"));
+            send(*host, signrequests::sign(details(row.name), {kSmallDocument}, "RSA_SHA256"));
         if (row.sha256) {
             const auto documents = signedDocuments(sha256);
             ASSERT_EQ(documents.size(), 1u) << sha256.json();
@@ -213,12 +214,12 @@ TEST_F(SignTest, HostileDocumentsAreRefusedAndTheHostKeepsSigning) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const jsonxx::Object response =
-            send(*host, signRequest(details(), {kSmallDocument, row.xml}));
+            send(*host, signrequests::sign(details(), {kSmallDocument, row.xml}));
         EXPECT_EQ(errorCode(response), row.code) << response.json();
         EXPECT_FALSE(response.has<jsonxx::Array>("signed_data"));
         EXPECT_EQ(response.json().find(secret), std::string::npos);
     }
-    const auto good = signedDocuments(send(*host, signRequest(details(), {kSmallDocument})));
+    const auto good = signedDocuments(send(*host, signrequests::sign(details(), {kSmallDocument})));
     ASSERT_EQ(good.size(), 1u);
     expectBothVerify(good[0]);
     host->closeInput();

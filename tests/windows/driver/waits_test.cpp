@@ -104,7 +104,7 @@ TEST_P(WaitsOnBothTransports, AParentThatDoesNotReadTheAnswerIsNotWaitedForever)
     // An answer larger than every pipe between the host and this test holds.
     const std::string xml = "<Root><CounterpartData>" + std::string(300000, 'c') +
                             "</CounterpartData><RenderedData/></Root>";
-    const jsonxx::Object request = signRequest(
+    const jsonxx::Object request = signrequests::sign(
         userDetails(*spec.commonName, spec.emailAltNames[0], *spec.abn, {hexText(defaultAki())}),
         {xml});
     start();

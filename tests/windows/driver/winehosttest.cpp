@@ -42,22 +42,6 @@ jsonxx::Object versionRequest(const jsonxx::Object& details) {
     return request;
 }
 
-jsonxx::Object signRequest(const jsonxx::Object& details, const std::vector<std::string>& xml,
-                           const std::string& algorithm) {
-    jsonxx::Array data;
-    for (const std::string& document : xml) {
-        jsonxx::Object entry;
-        entry << "data" << Base64::encode(document);
-        data << entry;
-    }
-    jsonxx::Object request;
-    request << "type"
-            << "sign"
-            << "user_details" << details << "xml_data" << data;
-    if (!algorithm.empty()) request << "signature_algorithm" << algorithm;
-    return request;
-}
-
 std::vector<std::string> signedDocuments(const jsonxx::Object& response) {
     std::vector<std::string> documents;
     if (!response.has<jsonxx::Array>("signed_data")) return documents;

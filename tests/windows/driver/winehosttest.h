@@ -8,6 +8,7 @@
 
 #include "hostprocess.h"
 #include "jsonxx.h"
+#include "signrequests.h"
 #include "tempdir.h"
 #include "winecertstore.h"
 #include "winehost.h"
@@ -41,9 +42,6 @@ jsonxx::Object userDetails(const std::string& name, const std::string& email,
                            const std::string& abn, const std::vector<std::string>& akis);
 // A version request with user details.
 jsonxx::Object versionRequest(const jsonxx::Object& details);
-// A sign request for the documents (XML texts), with an algorithm unless it is "".
-jsonxx::Object signRequest(const jsonxx::Object& details, const std::vector<std::string>& xml,
-                           const std::string& algorithm = "");
 // The signed documents of an answer, decoded.
 std::vector<std::string> signedDocuments(const jsonxx::Object& response);
 // How often part occurs in text.
